@@ -1,0 +1,69 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+QString captionOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
+
+class QtDialogs final : public Dialogs {
+public:
+    void message(const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::NoIcon, captionOr(title), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+    bool askYesNo(const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::NoIcon, captionOr(title), text,
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override {
+        bool ok = false;
+        QString answer = QInputDialog::getText(QApplication::activeWindow(), captionOr(title),
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
+        return ok ? answer : QString();
+    }
+    std::optional<QString> fileDialog(FileMode mode, const QString& title, const QString& filter,
+                                      const QString& initialName) override {
+        const QString f = qtFileFilter(filter);
+        QString chosen =
+            mode == FileMode::Open
+                ? QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialName, f)
+                : QFileDialog::getSaveFileName(QApplication::activeWindow(), title, initialName,
+                                               f);
+        if (chosen.isEmpty()) return std::nullopt;
+        return chosen;
+    }
+    void beep() override { QApplication::beep(); }
+};
+
+QtDialogs& qtDialogs() {
+    static QtDialogs d;
+    return d;
+}
+
+Dialogs* g_dialogs = nullptr;
+
+}  // namespace
+
+Dialogs& dialogs() { return g_dialogs ? *g_dialogs : qtDialogs(); }
+
+void setDialogs(Dialogs* d) { g_dialogs = d; }
+
+QString qtFileFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "adapter/AdapterControl.h"
+
+// Scripted stand-in for the adapter control. Every instance the adapter window makes shares one
+// script: the calls are recorded there and the replies taken from there, so a test sees calls
+// across a CloseDevice and can tell how many instances were made.
+struct ControlScript {
+    struct Call {
+        int dispId = 0;
+        std::vector<AutomationValue> args;       // as passed in
+        std::vector<AutomationValue> argsAfter;  // after the reply's out-values were set
+        std::vector<bool> byRef;
+        int instance = 0;  // 1 for the first instance made, 2 for the next, ...
+    };
+    struct Reply {
+        AutomationValue result = AutomationValue(std::int16_t(0));
+        std::map<int, AutomationValue> outs;  // argument index -> value left in a by-ref argument
+        std::optional<QString> raise;         // the control raises this failure instead
+    };
+
+    // Replies per operation, taken in order; an operation with no reply left returns 0 (word).
+    std::map<int, std::deque<Reply>> replies;
+    // Called instead of the queues when set and no queued reply is left for the operation.
+    std::function<AutomationValue(int dispId, std::vector<AutomationArg>& args)> handler;
+
+    std::vector<Call> calls;
+    int instancesMade = 0;
+    int instancesAlive = 0;
+
+    void reply(int dispId, Reply r) { replies[dispId].push_back(std::move(r)); }
+    void replyResult(int dispId, AutomationValue result) {
+        Reply r;
+        r.result = std::move(result);
+        reply(dispId, std::move(r));
+    }
+    std::vector<Call> callsTo(int dispId) const;
+    std::vector<int> dispIds() const;
+};
+
+class ScriptedControl : public AdapterControl {
+public:
+    ScriptedControl(std::shared_ptr<ControlScript> script);
+    ~ScriptedControl() override;
+    AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) override;
+
+private:
+    std::shared_ptr<ControlScript> m_script;
+    int m_instance;
+};
+
+// For the life of the object the adapter window makes scripted controls; the adapter window is
+// reset to "no object" on entry and on exit, so every test starts from a fresh one.
+class ScriptedAdapter {
+public:
+    ScriptedAdapter();
+    ~ScriptedAdapter();
+    ControlScript& script() { return *m_script; }
+    std::shared_ptr<ControlScript> m_script;
+};
