@@ -1,0 +1,116 @@
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/WindowTimer.h"
+
+class Reg1;
+
+// The start-up window "Registers": one register row per record of "Registers.txt", the bulk
+// read/write, logging and refresh controls, and the menus that reach the rest of the program.
+// Its handlers are split over several files by job (start-up, bulk and timers, settings files
+// and address, tool windows).
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: builds the rows, reads the SMBus address, opens the adapter.
+    void Form_Load();
+    // Shut-down: closes the adapter.
+    void Form_Unload();
+
+    // The rows, element 0 first; and the tag (register type) kept with each row.
+    std::vector<Reg1*> Reg1_i;
+    std::vector<QString> RowTag;
+
+    // Log and refresh state (seconds).
+    std::int16_t nLogInterval = 10;
+    std::int16_t nRefreshInterval = 10;
+    QString sLogFile;
+
+    // Controls.
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Log = nullptr;
+    QLineEdit* LogTime = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* RefreshWrite = nullptr;
+    QLineEdit* RefreshTime = nullptr;
+    QLabel* Label2 = nullptr;
+    WindowTimer* tmrLog = nullptr;
+    WindowTimer* tmrRefresh = nullptr;
+
+    // Menus and items.
+    QMenu* mnuActions = nullptr;
+    QMenu* mnuSettings = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuReadAll = nullptr;
+    QAction* mnuWriteAll = nullptr;
+    QAction* mnuReadLog = nullptr;
+    QAction* mnuKeepRefreshing = nullptr;
+    QAction* mnuExport = nullptr;
+    QAction* mnuImport = nullptr;
+    QAction* mnuReadLogInterval = nullptr;
+    QAction* mnuWriteLogInterval = nullptr;
+    QAction* mnuSMBAddr = nullptr;
+    QAction* mnuI2COnSMB = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+    // The window's one common file dialog: title and filter set for each use; the file name
+    // chosen last is offered again the next time, whichever job asked. Nothing on Cancel.
+    std::optional<QString> CommonDialog1(Dialogs::FileMode mode, const QString& title,
+                                         const QString& filter);
+    QString CommonDialog1FileName;
+
+    // Typed values, Read All, Write All.
+    void mnuReadAll_Click();
+    void mnuWriteAll_Click();
+    void Reg1_i_ReadCompleted(int Index, const QString& sValue);
+    void Reg1_i_UserValueChanged(int Index, const QString& sUserValue);
+    static std::int16_t AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
+                                                std::int32_t sMax, std::int16_t nMask);
+
+    // Logging and refreshing.
+    void Log_Click();
+    void RefreshWrite_Click();
+    void mnuReadLog_Click();
+    void mnuKeepRefreshing_Click();
+    void LogTime_Change();
+    void RefreshTime_Change();
+    void mnuReadLogInterval_Click();
+    void mnuWriteLogInterval_Click();
+    void tmrLog_Timer();
+    void tmrRefresh_Timer();
+
+    // Settings file and SMBus address.
+    std::optional<QString> BrowseFile(bool bOpen);
+    void mnuExport_Click();
+    void mnuImport_Click();
+    void mnuSMBAddr_Click();
+
+    // Tool windows.
+    void mnuI2COnSMB_Click();
+    void mnuHelpAbout_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
+    Reg1* addRow(int index);
+    void connectRow(Reg1* row, int index);
+
+    // State private to the bulk and timer handlers.
+    bool m_bulkBusy = false;      // a Read All / Write All is running (a tick must not nest)
+    bool m_checkBoxSync = false;  // a check box is being set to match its menu item
+};
