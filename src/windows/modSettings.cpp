@@ -1,0 +1,5 @@
+#include "windows/modSettings.h"
+
+namespace modSettings {
+std::int16_t nSMBAddr = 0;
+}
