@@ -5,5 +5,5 @@
 namespace modSettings {
 // The chip's SMBus target address: 0 until start-up reads it, changed for the run by the
 // "SMB Address" menu item, read by every register read and write at the moment of the access.
-extern std::int16_t nSMBAddr;
+inline std::int16_t nSMBAddr = 0;
 }  // namespace modSettings
