@@ -1,14 +1,23 @@
 #pragma once
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <optional>
+
+#include "registers/BitButton.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // One register row: title frame, hex value, sixteen coloured bit buttons, optional user value
 // with unit, Read and Write. Reads with up to four attempts and writes with one through the
 // adapter window, at the SMBus address in modSettings.
 class Reg1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Reg1(QWidget* parent = nullptr);
 
     void setCaption(const QString& sName);
@@ -31,9 +40,61 @@ public:
 
     void Read();
     void WriteReg();
-    void BitsToHexVal();
+    // The hex text of the set bits; also put into the hex box.
+    QString BitsToHexVal();
 
-signals:
+    // The row's controls, for hosts and tests that place, click or inspect them.
+    static constexpr int kBits = 16;
+    BitButton* bitButton(int i) const { return chkChargeOption[i]; }
+    QGroupBox* frame() const { return Frame1; }
+    QLineEdit* hexBox() const { return txtVal; }
+    QLineEdit* userValueBox() const { return txtUserValue; }
+    QLabel* unitLabel() const { return lblUnit; }
+    QLabel* hexLabel() const { return lblHex; }
+    QLabel* addressLabel() const { return lblAddr; }
+    QLabel* noteLabel() const { return lblNotes; }
+    QPushButton* readButton() const { return cmdRead; }
+    QPushButton* writeButton() const { return cmdWrite; }
+
+    // The three bit colours.
+    static QColor setColour() { return QColor(0x80, 0xFF, 0x80); }
+    static QColor clearColour() { return QColor(0xFF, 0x80, 0x80); }
+    static QColor grayColour() { return QColor(0xC0, 0xC0, 0xC0); }
+
+  signals:
     void UserValueChanged(const QString& sUserValue);
     void ReadCompleted(const QString& sValue);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void chkChargeOption_Click(int Index);
+    void cmdRead_Click();
+    void ValToBits(std::int16_t nVal);
+    void cmdWrite_Click();
+    void txtUserValue_Validate();
+    void txtVal_Validate();
+    void UserControl_Initialize();
+
+    void buildControls();
+    void setHexText(const QString& s);
+
+    QGroupBox* Frame1 = nullptr;
+    std::array<BitButton*, kBits> chkChargeOption{};
+    QLineEdit* txtVal = nullptr;
+    QLabel* lblHex = nullptr;
+    QLineEdit* txtUserValue = nullptr;
+    QLabel* lblUnit = nullptr;
+    QPushButton* cmdRead = nullptr;
+    QPushButton* cmdWrite = nullptr;
+    QLabel* lblAddr = nullptr;
+    QLabel* lblNotes = nullptr;
+
+    // The command code last set; none until Address is set.
+    std::optional<std::int16_t> m_address;
+    // While a redraw from a word runs, the bit-change steps leave the hex text to the redraw,
+    // which writes it once at its end if any button changed (the visible result is the same).
+    bool m_redrawing = false;
+    bool m_bitsChanged = false;
 };

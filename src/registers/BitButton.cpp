@@ -1,0 +1,43 @@
+#include "registers/BitButton.h"
+
+#include <qdrawutil.h>
+
+#include <QPainter>
+
+BitButton::BitButton(QWidget* parent) : QAbstractButton(parent), m_colour(0xC0, 0xC0, 0xC0) {
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, &BitButton::toggle);
+}
+
+void BitButton::setState(State s) {
+    if (s == m_state) return;
+    m_state = s;
+    update();
+    emit stateChanged(s);
+}
+
+void BitButton::setColour(const QColor& c) {
+    if (c == m_colour) return;
+    m_colour = c;
+    update();
+}
+
+QSize BitButton::sizeHint() const { return QSize(33, 33); }
+
+void BitButton::toggle() { setState(m_state == State::Set ? State::Clear : State::Set); }
+
+void BitButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, m_colour);
+    // A set bit looks pressed in, as a latched push button does.
+    const bool sunken = m_state == State::Set || isDown();
+    qDrawShadePanel(&p, r, palette(), sunken, 1);
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(sunken ? r.translated(1, 1) : r, Qt::AlignCenter, text());
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
