@@ -1,0 +1,119 @@
+#include "tools/Utils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+bool isHexChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+}
+
+int hexCharValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return u - u'a' + 10;
+}
+
+// The four characters a data block may hold between its digits.
+bool isBlockSeparator(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n';
+}
+
+QString withoutSeparators(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!isBlockSeparator(c)) out.append(c);
+    return out;
+}
+
+double realClock() {
+    // Finer than the milliseconds of QTime, so that the wait is never a fraction short.
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const double seconds = std::chrono::duration<double>(sinceEpoch).count() +
+                           QDateTime::currentDateTime().offsetFromUtc();
+    return std::fmod(seconds, 86400.0);
+}
+
+WaitClock& clockSource() {
+    static WaitClock clock;
+    return clock;
+}
+
+double readClock() { return clockSource() ? clockSource()() : realClock(); }
+
+// Handles the pending events, then keeps handling events as they come for up to `maxWaitMs`, so
+// the wait does not keep a processor busy between clock readings.
+void handleEvents(int maxWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (maxWaitMs <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(maxWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Long enough not to spin, short enough that a clock set back or passing midnight is noticed
+// at once.
+constexpr int kSliceMs = 10;
+
+}  // namespace
+
+bool IsHexDigit(const QString& sText) { return !sText.isEmpty() && isHexChar(sText.front()); }
+
+bool IsHexValue(QString& sText) {
+    qsizetype first = 0;
+    qsizetype last = sText.size();
+    while (first < last && sText[first] == u' ') ++first;
+    while (last > first && sText[last - 1] == u' ') --last;
+    sText = sText.mid(first, last - first);
+    return std::all_of(sText.begin(), sText.end(), isHexChar);
+}
+
+bool IsHexBlock(const QString& sText) {
+    return std::all_of(sText.begin(), sText.end(),
+                       [](QChar c) { return isBlockSeparator(c) || isHexChar(c); });
+}
+
+bool HexToBytes(QString& sText, std::span<std::uint8_t> pBytes, std::int16_t& nCount) {
+    sText = withoutSeparators(sText);
+    const qsizetype digits = sText.size();
+    if (digits % 2 != 0) return false;
+    // The count is a 16-bit number and the buffer belongs to the caller: refuse what does not
+    // fit rather than write past either.
+    const qsizetype bytes = digits / 2;
+    if (digits > 32767 || bytes > qsizetype(pBytes.size())) return false;
+    for (qsizetype k = 0; k < bytes; ++k)
+        pBytes[k] = std::uint8_t(hexCharValue(sText[2 * k]) * 16 + hexCharValue(sText[2 * k + 1]));
+    nCount = std::int16_t(bytes);
+    return true;
+}
+
+QString PadLeftZeros(QString sText, const std::int16_t& nWidth) {
+    if (sText.size() < nWidth) sText.prepend(QString(nWidth - sText.size(), u'0'));
+    return sText;
+}
+
+void WaitSeconds(const float& sngSeconds) {
+    const double start = readClock();
+    const double end = start + double(sngSeconds);
+    handleEvents(0);
+    for (;;) {
+        const double now = readClock();
+        if (!(now < end)) return;
+        // Past midnight (or the clock was set back): the end can no longer be reached.
+        if (readClock() < start) return;
+        const int leftMs = int((end - now) * 1000.0) + 1;
+        handleEvents(std::clamp(leftMs, 1, kSliceMs));
+    }
+}
+
+void setWaitClockForTests(WaitClock clock) { clockSource() = std::move(clock); }
