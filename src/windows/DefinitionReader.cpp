@@ -1,0 +1,144 @@
+#include "windows/DefinitionReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "platform/Failure.h"
+#include "platform/NumericText.h"
+
+namespace {
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isLineEndChar(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+}  // namespace
+
+bool DefinitionRecord::isComment() const {
+    return !items.isEmpty() && items[0].startsWith(QLatin1Char('#'));
+}
+
+std::int16_t DefinitionRecord::number(int index) const {
+    const QString item = index < items.size() ? items[index] : QString();
+    try {
+        return numtext::numberItem16(item);
+    } catch (const Failure& f) {
+        throw Failure(QStringLiteral("line %1, item %2 \"%3\" is no 16-bit number (%4)")
+                          .arg(line)
+                          .arg(index + 1)
+                          .arg(item, f.description()));
+    }
+}
+
+bool DefinitionRecord::writable(int index) const {
+    if (index >= items.size()) return false;
+    const QString& s = items[index];
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return e - b == 1 && s[b] == QLatin1Char('1');
+}
+
+DefinitionReader DefinitionReader::open(const QString& path, int itemsPerRecord) {
+    QFile file(path);
+    if (!QFileInfo::exists(path)) throw Failure(QStringLiteral("File not found"));
+    if (QFileInfo(path).isDir())
+        throw Failure(QStringLiteral("Cannot open the file: it is a folder"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot open the file: %1").arg(file.errorString()));
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
+    return DefinitionReader(content, itemsPerRecord);
+}
+
+DefinitionReader::DefinitionReader(const QByteArray& content, int itemsPerRecord)
+    : m_text(decode(content)), m_itemsPerRecord(itemsPerRecord < 1 ? 1 : itemsPerRecord) {}
+
+QString DefinitionReader::decode(const QByteArray& content) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(content);
+    if (!utf8.hasError()) return text;
+    return QString::fromLatin1(content);
+}
+
+bool DefinitionReader::atEnd() const { return m_pos >= m_text.size() && !m_itemOpen; }
+
+void DefinitionReader::close() {
+    m_text.clear();
+    m_pos = 0;
+    m_itemOpen = false;
+}
+
+bool DefinitionReader::atLineEnd() const {
+    return m_pos < m_text.size() && isLineEndChar(m_text[m_pos]);
+}
+
+void DefinitionReader::skipLineEnd() {
+    if (m_text[m_pos] == QLatin1Char('\r') && m_pos + 1 < m_text.size() &&
+        m_text[m_pos + 1] == QLatin1Char('\n'))
+        ++m_pos;
+    ++m_pos;
+    ++m_line;
+}
+
+DefinitionRecord DefinitionReader::readRecord() {
+    DefinitionRecord record;
+    record.line = m_line;
+    for (int k = 0; k < m_itemsPerRecord; ++k) {
+        if (atEnd())
+            throw Failure(
+                QStringLiteral("The file ends inside a record: the record that begins on line "
+                               "%1 has %2 of its %3 items")
+                    .arg(record.line)
+                    .arg(k)
+                    .arg(m_itemsPerRecord));
+        record.items << readItem();
+    }
+    return record;
+}
+
+QString DefinitionReader::readItem() {
+    m_itemOpen = false;
+    const qsizetype n = m_text.size();
+    while (m_pos < n && isBlank(m_text[m_pos])) ++m_pos;
+    if (m_pos >= n) return QString();
+
+    QString value;
+    if (m_text[m_pos] == QLatin1Char('"')) {
+        const int startLine = m_line;
+        const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_pos + 1);
+        if (close < 0)
+            throw Failure(QStringLiteral("The quoted item that begins on line %1 has no closing "
+                                         "double quote")
+                              .arg(startLine));
+        value = m_text.mid(m_pos + 1, close - m_pos - 1);
+        // Line ends inside the quotes belong to the item but still count as lines.
+        for (qsizetype i = m_pos + 1; i < close; ++i) {
+            if (m_text[i] == QLatin1Char('\n') ||
+                (m_text[i] == QLatin1Char('\r') &&
+                 (i + 1 >= close || m_text[i + 1] != QLatin1Char('\n'))))
+                ++m_line;
+        }
+        m_pos = close + 1;
+        while (m_pos < n && m_text[m_pos] != QLatin1Char(',') && !isLineEndChar(m_text[m_pos]))
+            ++m_pos;
+    } else {
+        const qsizetype start = m_pos;
+        while (m_pos < n && m_text[m_pos] != QLatin1Char(',') && !isLineEndChar(m_text[m_pos]))
+            ++m_pos;
+        qsizetype end = m_pos;
+        while (end > start && isBlank(m_text[end - 1])) --end;
+        value = m_text.mid(start, end - start);
+    }
+
+    if (m_pos < n) {
+        if (m_text[m_pos] == QLatin1Char(',')) {
+            ++m_pos;
+            m_itemOpen = true;
+        } else {
+            skipLineEnd();
+        }
+    }
+    return value;
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// One record of a definition file: its items in file order and the line its first item is on.
+struct DefinitionRecord {
+    QStringList items;
+    int line = 0;  // 1 for the first line of the file
+
+    // A record whose first item begins with "#" is a comment.
+    bool isComment() const;
+    // Item `index` as a number item: decimal (a fraction rounded half to even) or "&H" hex, in
+    // 16 bits. Raises Failure naming the line and the item otherwise.
+    std::int16_t number(int index) const;
+    // Item `index` is a write flag: true exactly when it is "1" once leading and trailing spaces
+    // are removed. A record without that item gives false.
+    bool writable(int index) const;
+};
+
+// Reads a definition file ("Registers.txt", "TestRegisters.txt") as a stream of items:
+// - items are separated by commas, and a line end (CR LF, LF or a lone CR) ends an item too;
+// - blanks (spaces, tabs) before an item are skipped, and so are blanks at the end of an item
+//   that is not quoted;
+// - an item that begins with a double quote runs to the next double quote, which may lie on a
+//   later line; the quotes are not part of it, and anything between the closing quote and the
+//   next separator is dropped;
+// - every N consecutive items form one record, however they are spread over lines;
+// - a comma always opens another item, even at the very end of the file.
+// The file is taken as UTF-8 when it is valid UTF-8 (ASCII is), as Latin-1 otherwise.
+//
+// Typical use:
+//     DefinitionReader file = DefinitionReader::open(path, 4);
+//     while (!file.atEnd()) {
+//         DefinitionRecord r = file.readRecord();
+//         if (r.isComment()) continue;
+//         ... r.items[0], r.number(1), ...
+//     }
+//     file.close();
+// Every failure is a Failure whose description reads on after "File <name> : ".
+class DefinitionReader {
+public:
+    // Reads the whole file; Failure when it is missing or cannot be read.
+    static DefinitionReader open(const QString& path, int itemsPerRecord);
+    // Reads from file contents already in memory.
+    DefinitionReader(const QByteArray& content, int itemsPerRecord);
+
+    // No data left: no further record begins.
+    bool atEnd() const;
+    // The next record. Failure when the data ends after the record has begun and before its
+    // last item, or inside a quoted item.
+    DefinitionRecord readRecord();
+    // Drops what is left; atEnd() is true afterwards.
+    void close();
+
+    static QString decode(const QByteArray& content);
+
+private:
+    QString readItem();
+    bool atLineEnd() const;
+    void skipLineEnd();
+
+    QString m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+    bool m_itemOpen = false;  // the last separator was a comma, so one more item follows
+    int m_itemsPerRecord;
+};

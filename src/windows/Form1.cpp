@@ -1,0 +1,285 @@
+#include "windows/Form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "adapter/frmUSB.h"
+#include "platform/Failure.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Twips.h"
+#include "registers/Reg1.h"
+#include "windows/DefinitionReader.h"
+#include "windows/modSettings.h"
+
+namespace {
+
+constexpr int kClientWidth = 13425;
+constexpr int kClientHeight = 10845;
+constexpr int kRowLeft = 240;
+constexpr int kRowTop = 720;
+constexpr int kRowWidth = 11415;
+constexpr int kRowHeight = 1215;
+constexpr int kItemsPerRecord = 5;
+
+const char* const kRegisterFile = "Registers.txt";
+const char* const kIniFile = "tz58306.ini";
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+// Labels and check boxes keep their own (light) background on the black client area.
+void opaque(QWidget* w) { w->setAutoFillBackground(true); }
+
+// The client area: black, with a banner across the strip above the first row. Decoration only.
+class BannerClient : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        p.setRenderHint(QPainter::Antialiasing);
+
+        const QRectF band(twips(kRowLeft), twips(90), twips(kRowWidth), twips(540));
+        QLinearGradient g(band.topLeft(), band.topRight());
+        g.setColorAt(0.0, QColor(0x10, 0x30, 0x60));
+        g.setColorAt(0.6, QColor(0x10, 0x70, 0x80));
+        g.setColorAt(1.0, QColor(0x20, 0x20, 0x20));
+        QPainterPath rounded;
+        rounded.addRoundedRect(band, 6, 6);
+        p.fillPath(rounded, g);
+
+        // A battery with a charge bolt at the left end of the band.
+        const qreal h = band.height() * 0.56;
+        const QRectF cell(band.left() + h * 0.4, band.center().y() - h / 2, h * 1.7, h);
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(cell, 3, 3);
+        p.fillRect(QRectF(cell.right(), cell.center().y() - h / 5, h / 6, h / 2.5),
+                   QColor(0xE0, 0xE0, 0xE0));
+        QPolygonF bolt;
+        const QPointF c = cell.center();
+        bolt << c + QPointF(h * 0.10, -h * 0.38) << c + QPointF(-h * 0.22, h * 0.06)
+             << c + QPointF(0, h * 0.06) << c + QPointF(-h * 0.10, h * 0.38)
+             << c + QPointF(h * 0.22, -h * 0.06) << c + QPointF(0, -h * 0.06);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0xD0, 0x40));
+        p.drawPolygon(bolt);
+
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.5);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QRectF text = band.adjusted(cell.right() - band.left() + h * 0.6, 0, 0, 0);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("tz58306  Battery Charger  \u2013  Register Map"));
+    }
+};
+
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Registers"));
+
+    auto* client = new BannerClient(this);
+    setCentralWidget(client);
+
+    // Created in tab order: row 0 (with its own controls), then the column at the right.
+    auto* row0 = new Reg1(client);
+    place(row0, kRowLeft, kRowTop, kRowWidth, kRowHeight);
+    opaque(row0);
+    Reg1_i.push_back(row0);
+    RowTag.emplace_back();
+    connectRow(row0, 0);
+
+    Check1 = new QCheckBox(QStringLiteral("Test mode"), client);
+    place(Check1, 11880, 240, 735, 975);
+    Check1->setFocusPolicy(Qt::NoFocus);
+    Check1->hide();
+
+    Log = new QCheckBox(QStringLiteral("&Start Log (Read)"), client);
+    place(Log, 11880, 1320, 1215, 375);
+    opaque(Log);
+
+    LogTime = new QLineEdit(client);
+    place(LogTime, 11880, 1800, 615, 285);
+    LogTime->setMaxLength(2);
+    LogTime->setText(QStringLiteral("10"));
+
+    Label1 = new QLabel(QStringLiteral("seconds"), client);
+    place(Label1, 12480, 1800, 615, 255);
+    opaque(Label1);
+
+    RefreshWrite = new QCheckBox(QStringLiteral("&Refresh Time (Write)"), client);
+    place(RefreshWrite, 11880, 2280, 1215, 375);
+    opaque(RefreshWrite);
+
+    RefreshTime = new QLineEdit(client);
+    place(RefreshTime, 11880, 2760, 615, 285);
+    RefreshTime->setMaxLength(2);
+    RefreshTime->setText(QStringLiteral("10"));
+
+    Label2 = new QLabel(QStringLiteral("seconds"), client);
+    place(Label2, 12480, 2760, 615, 255);
+    opaque(Label2);
+
+    QWidget::setTabOrder(Log, LogTime);
+    QWidget::setTabOrder(LogTime, RefreshWrite);
+    QWidget::setTabOrder(RefreshWrite, RefreshTime);
+
+    tmrLog = new WindowTimer(this);
+    tmrLog->setInterval(10000);
+    tmrRefresh = new WindowTimer(this);
+    tmrRefresh->setInterval(10000);
+
+    // Menus. The four items that the window's own check boxes and seconds boxes stand in for are
+    // hidden; they keep their handlers and check marks.
+    auto item = [this](QMenu* menu, const char* caption, void (Form1::*handler)()) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    mnuActions = menuBar()->addMenu(QStringLiteral("&Actions"));
+    mnuReadAll = item(mnuActions, "&Read All Registers", &Form1::mnuReadAll_Click);
+    mnuReadAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuWriteAll = item(mnuActions, "&Write All Registers", &Form1::mnuWriteAll_Click);
+    mnuWriteAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    mnuReadLog = mnuActions->addAction(QStringLiteral("&Log Read data"));
+    mnuKeepRefreshing = mnuActions->addAction(QStringLiteral("&Keep refreshing (write)"));
+
+    mnuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
+    mnuExport = item(mnuSettings, "&Export", &Form1::mnuExport_Click);
+    mnuImport = item(mnuSettings, "&Import", &Form1::mnuImport_Click);
+    mnuReadLogInterval =
+        item(mnuSettings, "&Log interval (Read)", &Form1::mnuReadLogInterval_Click);
+    mnuWriteLogInterval =
+        item(mnuSettings, "&Refresh Interval (Write)", &Form1::mnuWriteLogInterval_Click);
+    mnuSMBAddr = item(mnuSettings, "&SMB Address...", &Form1::mnuSMBAddr_Click);
+
+    mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    mnuI2COnSMB = item(mnuOptions, "&I2C", &Form1::mnuI2COnSMB_Click);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpAbout = item(mnuHelp, "&About", &Form1::mnuHelpAbout_Click);
+
+    // The check marks of these two belong to their handlers: a menu click must not turn the mark
+    // over before the handler has looked at it, so the automatic toggle is undone first.
+    for (auto [a, handler] : {std::pair{mnuReadLog, &Form1::mnuReadLog_Click},
+                              std::pair{mnuKeepRefreshing, &Form1::mnuKeepRefreshing_Click}}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
+            a->setChecked(!checked);
+            (this->*handler)();
+        });
+    }
+    for (QAction* off : {mnuReadLog, mnuKeepRefreshing, mnuReadLogInterval, mnuWriteLogInterval})
+        off->setVisible(false);
+
+    // Check boxes run their click handler on every change of state; text boxes on every change
+    // of text. The initial texts above are set before these connections, so nothing runs yet.
+    connect(Log, &QCheckBox::stateChanged, this, &Form1::Log_Click);
+    connect(RefreshWrite, &QCheckBox::stateChanged, this, &Form1::RefreshWrite_Click);
+    connect(LogTime, &QLineEdit::textChanged, this, &Form1::LogTime_Change);
+    connect(RefreshTime, &QLineEdit::textChanged, this, &Form1::RefreshTime_Change);
+    connect(tmrLog, &WindowTimer::Timer, this, &Form1::tmrLog_Timer);
+    connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
+
+    resize(twips(kClientWidth), twips(kClientHeight) + menuBar()->sizeHint().height());
+}
+
+Form1::~Form1() = default;
+
+std::optional<QString> Form1::CommonDialog1(Dialogs::FileMode mode, const QString& title,
+                                            const QString& filter) {
+    std::optional<QString> chosen = dialogs().fileDialog(mode, title, filter, CommonDialog1FileName);
+    if (chosen) CommonDialog1FileName = *chosen;
+    return chosen;
+}
+
+void Form1::connectRow(Reg1* row, int index) {
+    connect(row, &Reg1::UserValueChanged, this,
+            [this, index](const QString& s) { Reg1_i_UserValueChanged(index, s); });
+    connect(row, &Reg1::ReadCompleted, this,
+            [this, index](const QString& s) { Reg1_i_ReadCompleted(index, s); });
+}
+
+Reg1* Form1::addRow(int index) {
+    Reg1* previous = Reg1_i[index - 1];
+    const QRect prev = previous->geometry();
+    auto* row = new Reg1(centralWidget());
+    row->hide();
+    row->setGeometry(prev.left(), prev.top() + prev.height(), Reg1_i[0]->width(),
+                     Reg1_i[0]->height());
+    opaque(row);
+    Reg1_i.push_back(row);
+    RowTag.emplace_back();
+    connectRow(row, index);
+    row->show();
+    return row;
+}
+
+void Form1::Form_Load() {
+    nLogInterval = 10;
+    nRefreshInterval = 10;
+    try {
+        DefinitionReader file = DefinitionReader::open(
+            programinfo::pathInFolder(QString::fromLatin1(kRegisterFile)), kItemsPerRecord);
+
+        const auto smbAddr = static_cast<std::int32_t>(
+            getPrivateProfileInt(QStringLiteral("Settings"), QStringLiteral("SMBAddr"), 36,
+                                 programinfo::pathInFolder(QString::fromLatin1(kIniFile))));
+        if (smbAddr < -32768 || smbAddr > 32767)
+            throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
+                              .arg(smbAddr)
+                              .arg(QString::fromLatin1(kIniFile)));
+        modSettings::nSMBAddr = static_cast<std::int16_t>(smbAddr);
+
+        int i = 0;
+        while (!file.atEnd()) {
+            const DefinitionRecord record = file.readRecord();
+            if (record.isComment()) continue;
+            if (i > 32767) throw Failure(QStringLiteral("more than 32768 registers"));
+            Reg1* row = i == 0 ? Reg1_i[0] : addRow(i);
+            const QString& sType = record.items[2];
+            row->setCaption(record.items[0]);
+            row->setAddress(record.number(1));
+            row->setReadOnly(!record.writable(4));
+            RowTag[i] = sType;
+            if (sType == QLatin1String("Current"))
+                row->setUnit(QStringLiteral("mA"));
+            else if (sType == QLatin1String("Voltage"))
+                row->setUnit(QStringLiteral("mV"));
+            if (!sType.isEmpty()) row->setUserValue(QStringLiteral("0"));
+            row->setNote(QString());
+            row->setBitDescription(record.items[3]);
+            ++i;
+        }
+        file.close();
+
+        if (!frmUSB::instance().OpenFirstFreeDevice())
+            dialogs().message(QStringLiteral(
+                "UA3310/UA3320 not found! Please close this program, then connect an "
+                "UA3310/UA3320 and restart."));
+    } catch (const Failure& f) {
+        dialogs().message(QStringLiteral("File Registers.txt : ") + f.description());
+    } catch (const std::exception& e) {
+        dialogs().message(QStringLiteral("File Registers.txt : ") +
+                          QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void Form1::Form_Unload() { frmUSB::instance().CloseDevice(); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
