@@ -50,7 +50,9 @@ struct AutomationArg {
     AutomationValue* ref = nullptr;
 
     static AutomationArg byVal(AutomationValue x) { return AutomationArg{std::move(x), nullptr}; }
-    static AutomationArg byRef(AutomationValue& var) { return AutomationArg{AutomationValue(), &var}; }
+    static AutomationArg byRef(AutomationValue& var) {
+        return AutomationArg{AutomationValue(), &var};
+    }
     bool isByRef() const { return ref != nullptr; }
     const AutomationValue& get() const { return ref ? *ref : value; }
 };
@@ -58,7 +60,7 @@ struct AutomationArg {
 // The adapter access control, reached only through numbered dispatch operations. A control may
 // raise a failure (an exception) instead of returning a result.
 class AdapterControl {
-public:
+  public:
     virtual ~AdapterControl() = default;
     virtual AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) = 0;
 };

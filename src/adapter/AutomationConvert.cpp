@@ -1,0 +1,89 @@
+#include "adapter/AutomationConvert.h"
+
+#include <limits>
+
+#include "platform/Failure.h"
+
+namespace autoconv {
+
+namespace {
+bool fits16(std::int32_t x) {
+    return x >= std::numeric_limits<std::int16_t>::min() &&
+           x <= std::numeric_limits<std::int16_t>::max();
+}
+}  // namespace
+
+std::int16_t resultWord(const AutomationValue& result) {
+    if (!result.isInteger())
+        throw Failure(QStringLiteral("The adapter control returned no result code."));
+    const std::int32_t x = result.toInt();
+    if (!fits16(x))
+        throw Failure(QStringLiteral("The adapter control returned the result %1, which is outside "
+                                     "the 16-bit range of a result code.")
+                          .arg(x));
+    return static_cast<std::int16_t>(x);
+}
+
+void unbox(const AutomationValue& v, std::int16_t& out) {
+    if (v.isInteger() && fits16(v.toInt())) out = static_cast<std::int16_t>(v.toInt());
+}
+
+void unbox(const AutomationValue& v, std::int32_t& out) {
+    if (v.isInteger()) out = v.toInt();
+}
+
+void unbox(const AutomationValue& v, QString& out) {
+    if (auto p = std::get_if<QString>(&v.v)) out = *p;
+}
+
+void unbox(const AutomationValue& v, ByteArray& out) {
+    if (auto p = std::get_if<ByteArray>(&v.v)) {
+        out = *p;
+        return;
+    }
+    if (std::holds_alternative<AutomationArray>(v.v)) {
+        const auto n = int(std::get<AutomationArray>(v.v).size());
+        if (auto bytes = bytesOf(v, n)) out = std::move(*bytes);
+    }
+}
+
+std::optional<ByteArray> bytesOf(const AutomationValue& v, int count, BytesFault* fault) {
+    auto fail = [fault](BytesFault f) -> std::optional<ByteArray> {
+        if (fault) *fault = f;
+        return std::nullopt;
+    };
+    if (fault) *fault = BytesFault::None;
+    const std::size_t n = count > 0 ? std::size_t(count) : 0;
+    if (auto p = std::get_if<ByteArray>(&v.v)) {
+        if (p->size() < n) return fail(BytesFault::TooShort);
+        return ByteArray(p->begin(), p->begin() + std::ptrdiff_t(n));
+    }
+    if (auto p = std::get_if<AutomationArray>(&v.v)) {
+        if (p->size() < n) return fail(BytesFault::TooShort);
+        ByteArray out;
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const AutomationValue& e = (*p)[i];
+            if (!e.isInteger() || e.toInt() < 0 || e.toInt() > 255)
+                return fail(BytesFault::NotBytes);
+            out.push_back(static_cast<std::uint8_t>(e.toInt()));
+        }
+        return out;
+    }
+    // No array at all: fine only when nothing is asked for.
+    if (n == 0) return ByteArray();
+    return fail(BytesFault::NotBytes);
+}
+
+QString hex8(std::uint8_t v) { return QString::number(v, 16).toUpper(); }
+QString hex16(std::int16_t v) { return QString::number(std::uint16_t(v), 16).toUpper(); }
+QString hex32(std::int32_t v) { return QString::number(std::uint32_t(v), 16).toUpper(); }
+
+QString hexBytes(const ByteArray& bytes) {
+    QString s;
+    s.reserve(int(bytes.size()) * 2);
+    for (std::uint8_t b : bytes) s += QString::number(b, 16).toUpper().rightJustified(2, u'0');
+    return s;
+}
+
+}  // namespace autoconv
