@@ -1,0 +1,67 @@
+#pragma once
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// "I2C Commands on SMBus Wires": reads and writes raw I2C data blocks with a command code over
+// the SMBus wires, every value typed as hex digits without a prefix. A top-level window without
+// owner; it deletes itself when the user closes it.
+class frmI2COnSMB : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frmI2COnSMB(QWidget* parent = nullptr);
+
+    // Controls. Label1 and Frame1 are indexed as designed (Label1: 1, 2, 4, 5, 8; Frame1: 1, 3);
+    // the other elements stay empty.
+    QLabel* Label3 = nullptr;
+    std::array<QLabel*, 9> Label1{};
+    std::array<QGroupBox*, 4> Frame1{};
+    QLineEdit* txtI2CAddr = nullptr;
+    QLineEdit* txtCmd2 = nullptr;
+    QLineEdit* txtSz2 = nullptr;
+    QPushButton* cmdRead = nullptr;
+    QLineEdit* DataDisplay = nullptr;
+    QLineEdit* txtCmd4 = nullptr;
+    QPlainTextEdit* txtWrBlk4 = nullptr;
+    QPushButton* cmdWrite = nullptr;
+
+    void cmdRead_Click();
+    void cmdWrite_Click();
+    void txtI2CAddr_Change();
+    // The focus is about to leave the address box; `Cancel` set refuses the move.
+    void txtI2CAddr_Validate(bool& Cancel);
+
+    // The value a field's hex digits spell: blanks, TABs and LFs are skipped, digits are read up
+    // to the first other character; none gives 0, one to four the signed 16-bit value, five to
+    // eight the signed 32-bit value. More than eight digits have no value.
+    static std::optional<std::int32_t> fieldNumber(const QString& sText);
+
+    // The user has closed the window; it is about to be deleted.
+    bool isClosed() const { return m_closed; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool ValidateHexField(QString& sText, const QString& sFieldName);
+    // The number of a field, or nothing (after telling the user) when it lies outside
+    // `min`..`max` or has no value.
+    std::optional<std::int32_t> fieldInRange(const QString& sText, const QString& sFieldName,
+                                             std::int32_t min, std::int32_t max);
+    void buildControls();
+
+    bool m_closed = false;
+    // A control that took the focus from a refused address box with a mouse press; that press
+    // must not reach it, as the move was refused.
+    QPointer<QWidget> m_refusedTarget;
+};
