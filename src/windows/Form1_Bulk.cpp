@@ -1,0 +1,273 @@
+// Typed register values, Read All and Write All, and the two periodic jobs of the main window:
+// refreshing (Write All on a timer) and read logging (Read All and one log line on a timer).
+#include <QAction>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+#include <exception>
+#include <functional>
+
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/NumericText.h"
+#include "registers/Reg1.h"
+#include "windows/Form1.h"
+#include "windows/LogLine.h"
+
+namespace {
+
+const QString kLoggingTitle = QStringLiteral("Logging");
+const QString kIntervalTitle = QStringLiteral("Set log interval (max 65 seconds)");
+
+struct TypeLimits {
+    std::int32_t min;
+    std::int32_t max;
+    std::int16_t mask;
+};
+
+// Only these two register types convert between the word and a user value.
+std::optional<TypeLimits> limitsOf(const QString& regType) {
+    if (regType == QLatin1String("Current")) return TypeLimits{0, 8128, 0x1FC0};
+    if (regType == QLatin1String("Voltage")) return TypeLimits{0, 19200, 0x7FF0};
+    return std::nullopt;
+}
+
+// A decimal number as the user types it into a box: blanks around it, an optional sign, digits
+// and at most one system decimal separator ("12", "-3", ".5", "2."). No exponent, no group
+// separators, nothing after the number.
+std::optional<double> decimalNumber(const QString& text) {
+    const QString point = QLocale::system().decimalPoint();
+    const QString p = QRegularExpression::escape(point);
+    const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)$").arg(p));
+    QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch()) return std::nullopt;
+    t.replace(point, QStringLiteral("."));
+    bool ok = false;
+    const double v = t.toDouble(&ok);  // QString::toDouble reads the C locale's "."
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Marks a bulk action as running for the life of the object.
+class BusyFlag {
+  public:
+    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+  private:
+    bool& m_flag;
+};
+
+// The rows report their own failures; the loops go on with the next row.
+void readAllRows(const std::vector<Reg1*>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->Read();
+}
+
+void writeAllRows(const std::vector<Reg1*>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i]->ReadOnly()) rows[i]->WriteReg();
+}
+
+// Appends `text` to `file` and closes it; a file that cannot be opened or written raises the
+// reason. Opening for appending never touches what the file holds already.
+void appendAndClose(QFile& file, const QByteArray& text) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throw Failure(file.errorString());
+    if (file.write(text) != text.size() || !file.flush()) throw Failure(file.errorString());
+    file.close();
+}
+
+// The start/stop action of one periodic job: the timer is the truth, the menu item's check mark
+// follows it at the end. `prepareStart` runs after Yes to the start prompt and may refuse.
+void startOrStop(WindowTimer* timer, QAction* mark, const QString& stopPrompt,
+                 const QString& startPrompt, const std::function<bool()>& prepareStart) {
+    if (timer->isEnabled() && mark->isChecked()) {
+        if (dialogs().askYesNo(stopPrompt, kLoggingTitle)) timer->setEnabled(false);
+    }
+    // Still the check mark that the stop step left, so one action never stops and restarts.
+    if (!timer->isEnabled() && !mark->isChecked()) {
+        if (dialogs().askYesNo(startPrompt, kLoggingTitle)) {
+            if (!prepareStart()) return;
+            timer->setEnabled(true);
+        }
+    }
+    mark->setChecked(timer->isEnabled());
+}
+
+// Interval text box: seconds (fraction allowed) to whole milliseconds. A text that is no number
+// or gives an interval the timer cannot take leaves the interval as it was: the box is empty
+// each time the user deletes the old number before typing a new one.
+void intervalFromBox(const QLineEdit* box, WindowTimer* timer) {
+    const auto seconds = decimalNumber(box->text());
+    if (!seconds) return;
+    const double ms = numtext::roundHalfEven(*seconds * 1000.0);
+    if (ms < 0 || ms > WindowTimer::kMaxInterval) return;
+    timer->setInterval(static_cast<int>(ms));
+}
+
+// Interval prompt: a positive answer becomes the stored interval in whole seconds; whatever the
+// answer, the timer then gets the stored interval if it fits the timer's range.
+void intervalFromPrompt(const QString& prompt, std::int16_t& seconds, WindowTimer* timer) {
+    const QString answer = dialogs().inputBox(prompt, kIntervalTitle, QString::number(seconds));
+    double number = 0;
+    try {
+        number = numtext::leadingNumber(answer);
+    } catch (const Failure&) {
+        return;  // beyond every integer: no change
+    }
+    if (number > 0) {
+        const double rounded = numtext::roundHalfEven(number);
+        if (rounded > 32767) return;
+        seconds = static_cast<std::int16_t>(rounded);
+    }
+    const std::int32_t ms = std::int32_t(seconds) * 1000;
+    if (ms < 0 || ms > WindowTimer::kMaxInterval) return;
+    timer->setInterval(ms);
+}
+
+}  // namespace
+
+// ---- Typed values, Read All, Write All ----
+
+void Form1::mnuReadAll_Click() {
+    // A tick arriving while a message box of a running bulk action is open must not nest.
+    if (m_bulkBusy) return;
+    BusyFlag busy(m_bulkBusy);
+    readAllRows(Reg1_i);
+}
+
+void Form1::mnuWriteAll_Click() {
+    if (m_bulkBusy) return;
+    BusyFlag busy(m_bulkBusy);
+    writeAllRows(Reg1_i);
+}
+
+void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
+    if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
+        return;
+    if (!limitsOf(RowTag[Index])) return;
+    Reg1* row = Reg1_i[Index];
+    std::int16_t word = 0;
+    double shown = 0;
+    try {
+        word = numtext::hexValRead(row->Value());
+        shown = numtext::leadingNumber(row->UserValue());
+    } catch (const Failure&) {
+        return;
+    }
+    // Reading neither limits nor masks: the user value shows the word as it is.
+    if (row->UserValue().isEmpty() || shown != word) row->setUserValue(QString::number(word));
+}
+
+void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
+    if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
+        return;
+    const auto limits = limitsOf(RowTag[Index]);
+    if (!limits) return;
+    std::int16_t n = 0;
+    try {
+        n = AdjustValueToMinMaxMask(sUserValue, limits->min, limits->max, limits->mask);
+    } catch (const Failure&) {
+        return;  // empty or no number: the row stays as it was
+    }
+    Reg1* row = Reg1_i[Index];
+    row->setUserValue(QString::number(n));
+    row->setValue(numtext::hexValText(n));
+}
+
+std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
+                                            std::int32_t sMax, std::int16_t nMask) {
+    const auto number = decimalNumber(sValue);
+    if (!number) throw Failure(QStringLiteral("Type mismatch"));
+    double v = numtext::roundHalfEven(*number);
+    if (v < sMin) v = sMin;
+    if (v > sMax) v = sMax;
+    const std::int32_t masked = static_cast<std::int32_t>(v) & std::int32_t(nMask);
+    if (masked < -32768 || masked > 32767) throw Failure(QStringLiteral("Overflow"));
+    return static_cast<std::int16_t>(masked);
+}
+
+// ---- Logging and refreshing ----
+
+void Form1::Log_Click() {
+    if (m_checkBoxSync) return;  // the box being set below, not a click
+    mnuReadLog_Click();
+    m_checkBoxSync = true;
+    Log->setChecked(mnuReadLog->isChecked());
+    m_checkBoxSync = false;
+}
+
+void Form1::RefreshWrite_Click() {
+    if (m_checkBoxSync) return;
+    mnuKeepRefreshing_Click();
+    m_checkBoxSync = true;
+    RefreshWrite->setChecked(mnuKeepRefreshing->isChecked());
+    m_checkBoxSync = false;
+}
+
+void Form1::mnuReadLog_Click() {
+    startOrStop(tmrLog, mnuReadLog,
+                QStringLiteral("Press yes to Stop Logging. Press No to leave alone."),
+                QStringLiteral("Press yes to Start Logging. Press No to leave alone."), [this] {
+                    std::optional<QString> chosen;
+                    try {
+                        chosen = CommonDialog1(Dialogs::FileMode::Save,
+                                               QStringLiteral("Select Log File..."),
+                                               QStringLiteral("Log file(*.txt)|*.txt"));
+                    } catch (const std::exception&) {
+                        return false;  // a failing dialog is a cancel
+                    }
+                    if (!chosen || chosen->isEmpty()) return false;
+                    // Neither created nor tested here: the first tick does that.
+                    sLogFile = *chosen;
+                    return true;
+                });
+}
+
+void Form1::mnuKeepRefreshing_Click() {
+    startOrStop(tmrRefresh, mnuKeepRefreshing,
+                QStringLiteral("Press yes to Stop refreshing. Press No to leave alone."),
+                QStringLiteral("Press yes to Start Refreshing. Press No to leave alone."),
+                [] { return true; });
+}
+
+void Form1::LogTime_Change() { intervalFromBox(LogTime, tmrLog); }
+
+void Form1::RefreshTime_Change() { intervalFromBox(RefreshTime, tmrRefresh); }
+
+void Form1::mnuReadLogInterval_Click() {
+    intervalFromPrompt(QStringLiteral("Enter (Read) log interval in seconds"), nLogInterval,
+                       tmrLog);
+}
+
+void Form1::mnuWriteLogInterval_Click() {
+    intervalFromPrompt(QStringLiteral("Enter (Write) log interval in seconds"), nRefreshInterval,
+                       tmrRefresh);
+}
+
+void Form1::tmrLog_Timer() {
+    // While a message box of an earlier tick (or of a bulk action) is open, this tick is skipped.
+    if (m_bulkBusy) return;
+    BusyFlag busy(m_bulkBusy);
+    readAllRows(Reg1_i);
+    QStringList fields;
+    for (const Reg1* row : Reg1_i) fields << row->Value();
+    const QString text = logline::line(logline::timeStamp(logline::now()), fields);
+    QFile file(sLogFile);
+    try {
+        appendAndClose(file, text.toLocal8Bit());
+    } catch (const Failure& f) {
+        // The line is lost; the timer keeps running, so the next tick tries again.
+        file.close();
+        dialogs().message(sLogFile + QStringLiteral(" : ") + f.description());
+    }
+}
+
+void Form1::tmrRefresh_Timer() {
+    if (m_bulkBusy) return;
+    BusyFlag busy(m_bulkBusy);
+    writeAllRows(Reg1_i);
+}

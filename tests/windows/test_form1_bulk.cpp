@@ -1,0 +1,200 @@
+// Typed register values and Read All / Write All of the main window.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "adapter/DispIds.h"
+#include "platform/Failure.h"
+#include "platform/ProgramInfo.h"
+#include "registers/Reg1.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "windows/Form1.h"
+
+namespace {
+
+// A main window loaded from a "Registers.txt" of the test's own, on a scripted adapter whose
+// register reads answer from `chip` (command code -> word) and fail with `readFailure` for
+// every other code.
+class BulkForm : public ::testing::Test {
+  protected:
+    void load(const QByteArray& registers) {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(dir.filePath(QStringLiteral("Registers.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(registers);
+        f.close();
+        programinfo::setFolderForTests(dir.path());
+        adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
+            if (dispId != dispid::kReadWord) return AutomationValue(std::int16_t(0));
+            const auto it = chip.find(args[0].get().toInt());
+            if (it == chip.end()) return AutomationValue(readFailure);
+            *args[1].ref = AutomationValue(it->second);
+            return AutomationValue(std::int16_t(0));
+        };
+        form = std::make_unique<Form1>();
+        form->Form_Load();
+        ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0) << dlg.messages()[0].toStdString();
+        adapter.script().calls.clear();
+    }
+    void TearDown() override { programinfo::setFolderForTests(QString()); }
+
+    Reg1& row(int i) { return *form->Reg1_i.at(i); }
+    std::vector<int> commandsOf(int dispId) const {
+        std::vector<int> out;
+        for (const auto& c : adapter.m_script->callsTo(dispId)) out.push_back(c.args[0].toInt());
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dlg;
+    ScriptedAdapter adapter;
+    std::map<int, std::int16_t> chip;
+    std::int16_t readFailure = -7;
+    std::unique_ptr<Form1> form;
+};
+
+const QByteArray kTypedRows =
+    "Charge Current,20,Current,,1\r\n"
+    "Charge Voltage,21,Voltage,,1\r\n"
+    "Lower case,22,current,,1\r\n"
+    "Plain,23,,,1\r\n";
+
+TEST(AdjustValueToMinMaxMask, LimitsThenMasks) {
+    struct Case {
+        const char* value;
+        std::int32_t min, max;
+        std::int16_t mask;
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {"5000", 0, 8128, 0x1FC0, 4992},
+        {"9000", 0, 8128, 0x1FC0, 8128},
+        {"-5", 0, 8128, 0x1FC0, 0},
+        {"100", 0, 8128, 0x1FC0, 64},
+        {"63", 0, 8128, 0x1FC0, 0},
+        {"20000", 0, 19200, 0x7FF0, 19200},
+        {"12345", 0, 19200, 0x7FF0, 12336},
+        {"12.5", 0, 19200, 0x7FF0, 0},
+        // Rounded half to even before the mask, not cut: 63.5 -> 64, 64.5 -> 64, 127.5 -> 128.
+        {"63.5", 0, 8128, 0x1FC0, 64},
+        {"64.5", 0, 8128, 0x1FC0, 64},
+        {"127.5", 0, 8128, 0x1FC0, 128},
+        {" 8128 ", 0, 8128, 0x1FC0, 8128},
+        {"+16", 0, 19200, 0x7FF0, 16},
+        {".9", 0, 19200, 0x7FF0, 0},
+        // Beyond 16 bits is still a number: it is limited, not refused.
+        {"99999", 0, 19200, 0x7FF0, 19200},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            Form1::AdjustValueToMinMaxMask(QString::fromLatin1(c.value), c.min, c.max, c.mask),
+            c.expected)
+            << c.value;
+}
+
+TEST(AdjustValueToMinMaxMask, TextThatIsNoNumberIsRefused) {
+    for (const char* text : {"", "  ", "abc", "12a", "1e3", "1,5", "--1", "."})
+        EXPECT_THROW(Form1::AdjustValueToMinMaxMask(QString::fromLatin1(text), 0, 8128, 0x1FC0),
+                     Failure)
+            << '"' << text << '"';
+}
+
+TEST_F(BulkForm, LeavingTheUserValueConvertsTypedRowsWithoutWriting) {
+    load(kTypedRows);
+    struct Case {
+        int row;
+        const char* typed;
+        const char* userValue;
+        const char* value;
+    };
+    const Case cases[] = {
+        {0, "5000", "4992", "1380"},   {0, "9000", "8128", "1FC0"}, {0, "-5", "0", "0"},
+        {0, "100", "64", "40"},        {0, "63", "0", "0"},         {1, "20000", "19200", "4B00"},
+        {1, "12345", "12336", "3030"}, {1, "12.5", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        Reg1& r = row(c.row);
+        r.setValue(QStringLiteral("7"));
+        r.setUserValue(QString::fromLatin1(c.typed));
+        emit r.UserValueChanged(r.UserValue());
+        EXPECT_EQ(r.UserValue(), c.userValue) << c.typed;
+        EXPECT_EQ(r.Value(), c.value) << c.typed;
+    }
+    EXPECT_TRUE(adapter.script().calls.empty()) << "the chip was accessed";
+}
+
+TEST_F(BulkForm, UserValueThatIsNoNumberOrOnAnUntypedRowChangesNothing) {
+    load(kTypedRows);
+    struct Case {
+        int row;
+        const char* typed;
+    };
+    // Empty is what a failed read leaves behind; the focus passing through must not zero the row.
+    const Case cases[] = {{0, ""}, {0, "abc"}, {1, "1e4"}, {2, "5000"}, {3, "5000"}};
+    for (const Case& c : cases) {
+        Reg1& r = row(c.row);
+        r.setValue(QStringLiteral("1234"));
+        r.setUserValue(QString::fromLatin1(c.typed));
+        emit r.UserValueChanged(r.UserValue());
+        EXPECT_EQ(r.Value(), "1234") << c.row << " " << c.typed;
+        EXPECT_EQ(r.UserValue(), c.typed) << c.row << " " << c.typed;
+    }
+}
+
+TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {
+    load(kTypedRows);
+    chip = {{20, std::int16_t(0x1FC5)}, {21, std::int16_t(0x8000)}, {22, 0x40}, {23, 0x40}};
+    row(0).setUserValue(QStringLiteral("8133"));  // same number before: still shown after the read
+    form->mnuReadAll_Click();
+    EXPECT_EQ(row(0).Value(), "1FC5");
+    EXPECT_EQ(row(0).UserValue(), "8133") << "reading neither limits nor masks";
+    EXPECT_EQ(row(1).Value(), "8000");
+    EXPECT_EQ(row(1).UserValue(), "-3276") << "-32768 in a five-character box";
+    EXPECT_EQ(row(2).Value(), "40");
+    EXPECT_EQ(row(2).UserValue(), "") << "no conversion for another type";
+    EXPECT_EQ(row(3).UserValue(), "");
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+TEST_F(BulkForm, ReadAllWithEveryReadFailingStillVisitsEveryRowInOrder) {
+    load(
+        "A,5,Current,,1\r\n"
+        "B,3,,,0\r\n"
+        "C,9,Voltage,,1\r\n");
+    row(0).setUserValue(QStringLiteral("64"));
+    form->mnuReadAll_Click();
+    const std::vector<int> fourEach = {5, 5, 5, 5, 3, 3, 3, 3, 9, 9, 9, 9};
+    EXPECT_EQ(commandsOf(dispid::kReadWord), fourEach);
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>(3, QStringLiteral("Read ERROR -7"))));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(row(i).Value(), "") << i;
+        EXPECT_EQ(row(i).UserValue(), "") << i;
+    }
+}
+
+TEST_F(BulkForm, WriteAllSkipsReadOnlyRowsAndWritesAnEmptyValueAsZero) {
+    load(
+        "A,5,Current,,1\r\n"
+        "B,3,,,0\r\n"
+        "C,9,,,\" 1 \"\r\n"
+        "D,7,,,1\r\n");
+    row(0).setValue(QStringLiteral("1380"));
+    row(1).setValue(QStringLiteral("FFFF"));
+    row(3).setValue(QStringLiteral("F902"));
+    ASSERT_EQ(row(2).Value(), "");
+    form->mnuWriteAll_Click();
+    const auto writes = adapter.script().callsTo(dispid::kWriteWord);
+    ASSERT_EQ(writes.size(), 3u);
+    const std::pair<int, int> expected[] = {{5, 0x1380}, {9, 0}, {7, -1790}};
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].args[0].toInt(), expected[i].first) << i;
+        EXPECT_EQ(writes[i].args[1].toInt(), expected[i].second) << i;
+    }
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+}  // namespace

@@ -1,0 +1,430 @@
+// Periodic refresh and read logging of the main window, and the read log's line format.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "adapter/DispIds.h"
+#include "adapter/frmUSB.h"
+#include "platform/ProgramInfo.h"
+#include "registers/Reg1.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "windows/Form1.h"
+#include "windows/LogLine.h"
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<cannot open>");
+    return f.readAll();
+}
+
+const QString kStartLog = QStringLiteral("Press yes to Start Logging. Press No to leave alone.");
+const QString kStopLog = QStringLiteral("Press yes to Stop Logging. Press No to leave alone.");
+const QString kStartRefresh =
+    QStringLiteral("Press yes to Start Refreshing. Press No to leave alone.");
+const QString kStopRefresh =
+    QStringLiteral("Press yes to Stop refreshing. Press No to leave alone.");
+
+// Scripted dialogs that can run something from inside a message box, as a timer tick would
+// while the box waits for OK.
+class ReentrantDialogs : public ScriptedDialogs {
+  public:
+    std::function<void()> duringMessage;
+    void message(const QString& text, const QString& title) override {
+        ScriptedDialogs::message(text, title);
+        if (auto f = std::exchange(duringMessage, nullptr)) f();
+    }
+};
+
+// The texts and titles of the Yes/No boxes shown, in order.
+std::vector<QString> yesNoTexts(const ScriptedDialogs& d) {
+    std::vector<QString> out;
+    for (const auto& s : d.shown)
+        if (s.kind == ScriptedDialogs::Shown::YesNo) {
+            EXPECT_EQ(s.title, "Logging");
+            out.push_back(s.text);
+        }
+    return out;
+}
+
+// ---- the line and its time stamp -----------------------------------------------------------
+
+TEST(LogLine, TimeStampIsShortDateAndLongTimeWithoutZoneAndDateAloneAtMidnight) {
+    struct Case {
+        const char* locale;
+        QTime time;
+        const char* expected;
+    };
+    const QDate day(2024, 3, 5);
+    const Case cases[] = {
+        {"en_US", QTime(14, 7, 9), "3/5/24 2:07:09 PM"},
+        {"en_US", QTime(0, 0, 1), "3/5/24 12:00:01 AM"},
+        {"en_US", QTime(0, 0, 0), "3/5/24"},
+        {"en_US", QTime(0, 0, 0, 400), "3/5/24"},  // midnight to the second
+        {"de_DE", QTime(23, 59, 59, 999), "05.03.24 23:59:59"},
+        {"C", QTime(9, 30, 0), "5 Mar 2024 09:30:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            logline::timeStamp(QDateTime(day, c.time), QLocale(QString::fromLatin1(c.locale))),
+            c.expected)
+            << c.locale << " " << c.time.toString("HH:mm:ss.zzz").toStdString();
+}
+
+TEST(LogLine, EveryFieldEndsInACommaAndTheLineInCrLf) {
+    EXPECT_EQ(logline::line("S", {"1A", "", "FF"}), "S,1A,,FF,\r\n");
+    EXPECT_EQ(logline::line("S", {}), "S,\r\n");
+}
+
+// ---- a main window on a scripted adapter ---------------------------------------------------
+
+class LoggingForm : public ::testing::Test {
+  protected:
+    void load(const QByteArray& registers) {
+        ASSERT_TRUE(dir.isValid());
+        QFile f(dir.filePath(QStringLiteral("Registers.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(registers);
+        f.close();
+        programinfo::setFolderForTests(dir.path());
+        adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
+            if (dispId != dispid::kReadWord) return AutomationValue(std::int16_t(0));
+            const auto it = chip.find(args[0].get().toInt());
+            if (it == chip.end()) return AutomationValue(std::int16_t(-7));
+            *args[1].ref = AutomationValue(it->second);
+            return AutomationValue(std::int16_t(0));
+        };
+        form = std::make_unique<Form1>();
+        form->Form_Load();
+        ASSERT_TRUE(dlg.shown.empty());
+        adapter.script().calls.clear();
+    }
+    void TearDown() override {
+        logline::setClockForTests({});
+        programinfo::setFolderForTests(QString());
+    }
+
+    QTemporaryDir dir;
+    ReentrantDialogs dlg;
+    ScriptedAdapter adapter;
+    std::map<int, std::int16_t> chip;
+    std::unique_ptr<Form1> form;
+};
+
+const QByteArray kThreeRows =
+    "A,1,,,1\r\n"
+    "B,2,,,1\r\n"
+    "C,3,,,0\r\n";
+
+TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
+    load(kThreeRows);
+    chip = {{1, 0x1A}, {3, 0xFF}};  // register 2 does not answer
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    logline::setClockForTests([&] { return when; });
+    form->sLogFile = dir.filePath("log.txt");
+    form->tmrLog_Timer();
+    EXPECT_EQ(fileBytes(form->sLogFile), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
+    EXPECT_EQ(dlg.messages(), std::vector<QString>{"Read ERROR -7"});
+}
+
+TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
+    load(kThreeRows);
+    chip = {{1, 0x1A}, {2, 0}, {3, std::int16_t(0x8001)}};
+    const QDate day(2024, 12, 31);
+    logline::setClockForTests([&] { return QDateTime(day, QTime(0, 0, 0)); });
+    form->sLogFile = dir.filePath("log.txt");
+    QFile old(form->sLogFile);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier line,1,\r\n");
+    old.close();
+    form->tmrLog_Timer();
+    form->tmrLog_Timer();
+    const QByteArray line =
+        (QLocale::system().toString(day, QLocale::ShortFormat) + ",1A,0,8001,\r\n").toLocal8Bit();
+    EXPECT_EQ(fileBytes(form->sLogFile), "earlier line,1,\r\n" + line + line);
+}
+
+TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoesOn) {
+    load(kThreeRows);
+    chip = {{1, 1}, {2, 2}, {3, 3}};
+    const QString path = dir.filePath("missing/log.txt");
+    dlg.yesNoAnswers = {true};
+    dlg.fileAnswers = {path};
+    form->Log->click();
+    ASSERT_TRUE(form->tmrLog->isEnabled());
+    form->tmrLog_Timer();
+    form->tmrLog_Timer();
+    const auto shown = dlg.messages();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const QString& m : shown) {
+        EXPECT_TRUE(m.startsWith(path + " : ")) << m.toStdString();
+        EXPECT_GT(m.size(), path.size() + 3) << "no description";
+    }
+    EXPECT_TRUE(form->tmrLog->isEnabled());
+    EXPECT_TRUE(form->Log->isChecked());
+    // Once the folder exists the next tick writes its line.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("missing"));
+    form->tmrLog_Timer();
+    EXPECT_TRUE(fileBytes(path).endsWith(",1,2,3,\r\n")) << fileBytes(path).toStdString();
+}
+
+TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {
+    load(kThreeRows);
+    chip = {{2, 2}, {3, 3}};  // the first row's read fails and shows a box
+    form->sLogFile = dir.filePath("log.txt");
+    std::size_t callsBefore = 0, callsAfter = 0;
+    dlg.duringMessage = [&] {
+        callsBefore = adapter.script().calls.size();
+        form->tmrLog_Timer();
+        form->tmrRefresh_Timer();
+        form->mnuReadAll_Click();
+        form->mnuWriteAll_Click();
+        callsAfter = adapter.script().calls.size();
+    };
+    form->tmrLog_Timer();
+    EXPECT_GT(callsBefore, 0u);
+    EXPECT_EQ(callsAfter, callsBefore) << "a second bulk action ran inside the first";
+    EXPECT_EQ(fileBytes(form->sLogFile).count("\r\n"), 1);
+    // Once the tick is over the next one runs.
+    form->tmrRefresh_Timer();
+    EXPECT_EQ(adapter.script().callsTo(dispid::kWriteWord).size(), 2u);
+}
+
+// ---- starting and stopping -------------------------------------------------------------------
+
+TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
+    load(kThreeRows);
+    struct Case {
+        const char* name;
+        bool yes;
+        std::optional<QString> file;
+        int fileDialogs;
+    };
+    const Case cases[] = {{"declined", false, std::nullopt, 0},
+                          {"dialog cancelled", true, std::nullopt, 1},
+                          {"empty name", true, QString(), 1}};
+    for (const Case& c : cases) {
+        dlg.clear();
+        dlg.yesNoAnswers = {c.yes};
+        if (c.fileDialogs) dlg.fileAnswers = {c.file};
+        form->Log->click();
+        EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog}) << c.name;
+        EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), c.fileDialogs) << c.name;
+        EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0) << c.name;
+        EXPECT_FALSE(form->tmrLog->isEnabled()) << c.name;
+        EXPECT_FALSE(form->mnuReadLog->isChecked()) << c.name;
+        EXPECT_FALSE(form->Log->isChecked()) << c.name;
+    }
+}
+
+TEST_F(LoggingForm, StartAskForAFileThenStopOnlyOnYes) {
+    load(kThreeRows);
+    const QString path = dir.filePath("run.txt");
+    dlg.yesNoAnswers = {true};
+    dlg.fileAnswers = {path};
+    form->Log->click();
+    ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
+    const auto& fileShown = dlg.shown.back();
+    EXPECT_EQ(fileShown.text, "Select Log File...");
+    EXPECT_EQ(fileShown.title, "Log file(*.txt)|*.txt");
+    EXPECT_EQ(fileShown.mode, Dialogs::FileMode::Save);
+    EXPECT_TRUE(form->tmrLog->isEnabled());
+    EXPECT_TRUE(form->mnuReadLog->isChecked());
+    EXPECT_TRUE(form->Log->isChecked());
+    EXPECT_EQ(form->sLogFile, path);
+    EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
+
+    // Declining the stop: logging goes on and the box, turned over by the click, is checked again.
+    dlg.clear();
+    dlg.yesNoAnswers = {false};
+    form->Log->click();
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_TRUE(form->tmrLog->isEnabled());
+    EXPECT_TRUE(form->Log->isChecked());
+
+    // Yes to the stop: stopped, and the same action does not offer a new start.
+    dlg.clear();
+    dlg.yesNoAnswers = {true};
+    form->Log->click();
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_FALSE(form->tmrLog->isEnabled());
+    EXPECT_FALSE(form->mnuReadLog->isChecked());
+    EXPECT_FALSE(form->Log->isChecked());
+}
+
+TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
+    load(kThreeRows);
+    dlg.yesNoAnswers = {true};
+    dlg.fileAnswers = {dir.filePath("log.txt")};
+    form->Log->click();
+    ASSERT_TRUE(form->tmrLog->isEnabled());
+
+    dlg.clear();
+    dlg.yesNoAnswers = {true};
+    form->RefreshWrite->click();
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
+    EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), 0);
+    EXPECT_TRUE(form->tmrRefresh->isEnabled());
+    EXPECT_TRUE(form->mnuKeepRefreshing->isChecked());
+    EXPECT_TRUE(form->RefreshWrite->isChecked());
+
+    dlg.clear();
+    dlg.yesNoAnswers = {true};
+    form->Log->click();
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_FALSE(form->tmrLog->isEnabled());
+    EXPECT_FALSE(form->Log->isChecked());
+    EXPECT_TRUE(form->tmrRefresh->isEnabled()) << "stopping the log stopped the refresh";
+    EXPECT_TRUE(form->RefreshWrite->isChecked());
+
+    dlg.clear();
+    dlg.yesNoAnswers = {true};
+    form->RefreshWrite->click();
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
+    EXPECT_FALSE(form->tmrRefresh->isEnabled());
+    EXPECT_FALSE(form->RefreshWrite->isChecked());
+}
+
+TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
+    load(kThreeRows);
+    form->Reg1_i[0]->setValue("12");
+    form->Reg1_i[2]->setValue("34");
+    form->tmrRefresh_Timer();
+    const auto writes = adapter.script().callsTo(dispid::kWriteWord);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].args[1].toInt(), 0x12);
+    EXPECT_EQ(writes[1].args[0].toInt(), 2);
+}
+
+// ---- intervals -------------------------------------------------------------------------------
+
+TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
+    struct Case {
+        const char* answer;  // "" is also what Cancel gives
+        int seconds;         // nLogInterval afterwards
+        int timerMs;         // tmrLog's interval afterwards
+    };
+    // Before each answer LogTime has set the timer to 5 s while the stored interval is 10 s.
+    const Case cases[] = {
+        {"40", 40, 40000}, {"65", 65, 65000}, {"66", 66, 5000},    {"1.5", 2, 2000},
+        {"2.5", 2, 2000},  {"0.4", 0, 0},     {"abc", 10, 10000},  {"-3", 10, 10000},
+        {"", 10, 10000},   {" 7 s", 7, 7000}, {"40000", 10, 5000},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs dlg;
+        Form1 form;
+        form.LogTime->setText("5");
+        ASSERT_EQ(form.tmrLog->interval(), 5000);
+        dlg.inputAnswers = {QString::fromLatin1(c.answer)};
+        form.mnuReadLogInterval_Click();
+        ASSERT_EQ(dlg.shown.size(), 1u);
+        EXPECT_EQ(dlg.shown[0].text, "Enter (Read) log interval in seconds");
+        EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
+        EXPECT_EQ(dlg.shown[0].extra, "10");
+        EXPECT_EQ(form.nLogInterval, c.seconds) << c.answer;
+        EXPECT_EQ(form.tmrLog->interval(), c.timerMs) << c.answer;
+        EXPECT_EQ(form.LogTime->text(), "5") << "the prompt changed the box";
+        EXPECT_EQ(form.tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
+    }
+}
+
+TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
+    ScriptedDialogs dlg;
+    Form1 form;
+    dlg.inputAnswers = {"3", "20"};
+    form.mnuWriteLogInterval_Click();
+    EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
+    EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
+    EXPECT_EQ(form.nRefreshInterval, 3);
+    EXPECT_EQ(form.tmrRefresh->interval(), 3000);
+    form.mnuWriteLogInterval_Click();
+    EXPECT_EQ(dlg.shown[1].extra, "3") << "the stored interval is the next default";
+    EXPECT_EQ(form.nLogInterval, 10);
+    EXPECT_EQ(form.tmrLog->interval(), 10000);
+}
+
+TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval) {
+    struct Case {
+        const char* text;
+        int ms;  // -1: unchanged
+    };
+    const Case cases[] = {{".5", 500}, {"0", 0},   {"65", 65000}, {"1.", 1000}, {" 3", 3000},
+                          {"", -1},    {"ab", -1}, {"-3", -1},    {"66", -1},   {"99", -1}};
+    for (const Case& c : cases) {
+        ScriptedDialogs dlg;
+        Form1 form;
+        for (auto [box, timer] :
+             {std::pair{form.LogTime, form.tmrLog}, std::pair{form.RefreshTime, form.tmrRefresh}}) {
+            box->setText("7");
+            box->setText(QString::fromLatin1(c.text));
+            EXPECT_EQ(timer->interval(), c.ms < 0 ? 7000 : c.ms) << '"' << c.text << '"';
+        }
+        EXPECT_EQ(form.nLogInterval, 10);
+        EXPECT_EQ(form.nRefreshInterval, 10);
+        EXPECT_TRUE(dlg.shown.empty());
+    }
+}
+
+// ---- a run on the simulated adapter ----------------------------------------------------------
+
+TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath("Registers.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Charge Current,20,Current,,1\r\nStatus,21,,,0\r\n");
+    }
+    programinfo::setFolderForTests(dir.path());
+    frmUSB::resetForTests();
+    ScriptedDialogs dlg;
+    Form1 form;
+    form.Form_Load();
+    ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
+
+    form.LogTime->setText(".5");
+    const QString path = dir.filePath("run.txt");
+    dlg.yesNoAnswers = {true};
+    dlg.fileAnswers = {path};
+    QSignalSpy ticks(form.tmrLog, &WindowTimer::Timer);
+    QElapsedTimer clock;
+    clock.start();
+    form.Log->click();
+    ASSERT_TRUE(form.tmrLog->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000));
+    const qint64 elapsed = clock.elapsed();
+    form.tmrLog->setEnabled(false);
+    EXPECT_GE(elapsed, 1400) << "ticks came faster than every 500 ms";
+
+    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    ASSERT_EQ(lines.size() - 1, ticks.count()) << "one line per tick";
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].endsWith(",\r")) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].count(','), 3) << lines[i].toStdString();
+        EXPECT_FALSE(lines[i].contains(",,")) << "a read failed: " << lines[i].toStdString();
+    }
+
+    // With the box at 0 the timer stays on but does not tick.
+    form.tmrLog->setEnabled(true);
+    form.LogTime->setText("0");
+    ticks.clear();
+    QTest::qWait(300);
+    EXPECT_TRUE(form.tmrLog->isEnabled());
+    EXPECT_EQ(ticks.count(), 0);
+
+    form.Form_Unload();
+    frmUSB::resetForTests();
+    programinfo::setFolderForTests(QString());
+}
+
+}  // namespace
