@@ -1,7 +1,9 @@
 #include "adapter/AutomationConvert.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "adapter/AdapterCodes.h"
 #include "platform/Failure.h"
 
 namespace autoconv {
@@ -73,6 +75,22 @@ std::optional<ByteArray> bytesOf(const AutomationValue& v, int count, BytesFault
     // No array at all: fine only when nothing is asked for.
     if (n == 0) return ByteArray();
     return fail(BytesFault::NotBytes);
+}
+
+std::int16_t takeBytes(const AutomationValue& v, int count, ByteArray& out) {
+    BytesFault fault = BytesFault::None;
+    auto bytes = bytesOf(v, count, &fault);
+    if (!bytes)
+        return fault == BytesFault::TooShort ? adaptercodes::kCountDoesNotFit
+                                             : adaptercodes::kNotByteData;
+    out = std::move(*bytes);
+    return 0;
+}
+
+std::int16_t copyInto(const ByteArray& bytes, ByteArray& callerArray) {
+    if (bytes.size() > callerArray.size()) return adaptercodes::kCountDoesNotFit;
+    std::copy(bytes.begin(), bytes.end(), callerArray.begin());
+    return 0;
 }
 
 QString hex8(std::uint8_t v) { return QString::number(v, 16).toUpper(); }

@@ -26,6 +26,15 @@ void unbox(const AutomationValue& v, ByteArray& out);
 enum class BytesFault { None, TooShort, NotBytes };
 std::optional<ByteArray> bytesOf(const AutomationValue& v, int count, BytesFault* fault = nullptr);
 
+// Takes elements 0..count-1 of an array the control returned into `out`: 0, or the adapter
+// window's code for data that do not fit (adaptercodes::kCountDoesNotFit, kNotByteData), in which
+// case `out` is untouched.
+std::int16_t takeBytes(const AutomationValue& v, int count, ByteArray& out);
+
+// Copies `bytes` into the caller's array at indices 0.. without resizing it: 0, or
+// adaptercodes::kCountDoesNotFit (nothing copied) when the array is too small.
+std::int16_t copyInto(const ByteArray& bytes, ByteArray& callerArray);
+
 // Hex as the detail texts show it: upper-case digits, no leading zeros; a negative value shows
 // the two's complement of its width.
 QString hex8(std::uint8_t v);
