@@ -1,0 +1,199 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/Failure.h"
+#include "windows/DefinitionReader.h"
+
+namespace {
+
+using Records = std::vector<QStringList>;
+
+struct Outcome {
+    Records records;
+    QString failure;  // empty when the whole text was read
+};
+
+// Reads records the way the windows do, until the end or the first failure.
+Outcome readAll(const QByteArray& content, int itemsPerRecord = 5) {
+    Outcome out;
+    DefinitionReader reader(content, itemsPerRecord);
+    try {
+        while (!reader.atEnd()) out.records.push_back(reader.readRecord().items);
+    } catch (const Failure& f) {
+        out.failure = f.description();
+    }
+    return out;
+}
+
+QStringList L(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* s : items) out << QString::fromUtf8(s);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    QByteArray content;
+    Records records;
+};
+
+TEST(DefinitionReader, ItemsAndRecords) {
+    const std::vector<Case> cases = {
+        {"empty file", "", {}},
+        {"no line end at the end", "a,b,c,d,e", {L({"a", "b", "c", "d", "e"})}},
+        {"CR LF", "a,b,c,d,e\r\nf,g,h,i,j\r\n",
+         {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
+        {"LF", "a,b,c,d,e\nf,g,h,i,j\n",
+         {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
+        {"lone CR", "a,b,c,d,e\rf,g,h,i,j\r",
+         {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
+        {"record spread over lines", "a,b\nc\nd,e\n", {L({"a", "b", "c", "d", "e"})}},
+        {"sixth item begins the next record", "a,b,c,d,e,f,g,h,i,j\n",
+         {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
+        {"short comment line takes items of the next",
+         "#c,x\na,b,c,d,e,f,g,h\n",
+         {L({"#c", "x", "a", "b", "c"}), L({"d", "e", "f", "g", "h"})}},
+        {"blanks before and after unquoted items", "  a,\t b ,c  ,d\t,  e  \n",
+         {L({"a", "b", "c", "d", "e"})}},
+        {"quoted items keep commas and blanks", "\"x, y\",\" 1 \",\"\",  \"d\"  ,e\n",
+         {L({"x, y", " 1 ", "", "d", "e"})}},
+        {"text after a closing quote is dropped", "\"ab\"cd,2,3,4,5\n",
+         {L({"ab", "2", "3", "4", "5"})}},
+        {"quoted item across a line end", "\"a\nb\",2,3,4,5\n", {L({"a\nb", "2", "3", "4", "5"})}},
+        {"empty items", ",,,,\n", {L({"", "", "", "", ""})}},
+        {"an empty line is an empty item", "a,b,c,d\n\n", {L({"a", "b", "c", "d", ""})}},
+        {"a comma at the very end opens one more item", "a,b,c,d,", {L({"a", "b", "c", "d", ""})}},
+        {"UTF-8", "\xc2\xb5" "A,1,,,1\n", {L({"\xc2\xb5" "A", "1", "", "", "1"})}},
+        {"Latin-1 when not UTF-8", "\xb5" "A,1,,,1\n", {L({"\xc2\xb5" "A", "1", "", "", "1"})}},
+        {"byte order mark skipped", "\xef\xbb\xbf#a,b,c,d,e\n", {L({"#a", "b", "c", "d", "e"})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = readAll(c.content);
+        EXPECT_EQ(out.failure, QString());
+        EXPECT_EQ(out.records, c.records);
+    }
+}
+
+TEST(DefinitionReader, RecordsBeforeAFailureAreDelivered) {
+    struct FailCase {
+        const char* name;
+        QByteArray content;
+        std::size_t recordsBefore;
+        const char* failure;
+    };
+    const std::vector<FailCase> cases = {
+        {"fewer items at the end", "a,b,c,d,e\nf,g\n", 1,
+         "The file ends inside a record: the record that begins on line 2 has 2 of its 5 items"},
+        {"empty line after the last record", "a,b,c,d,e\n\n", 1,
+         "The file ends inside a record: the record that begins on line 2 has 1 of its 5 items"},
+        {"blanks after the last record", "a,b,c,d,e\n  ", 1,
+         "The file ends inside a record: the record that begins on line 2 has 1 of its 5 items"},
+        {"trailing comma after a full record", "a,b,c,d,e,", 1,
+         "The file ends inside a record: the record that begins on line 1 has 1 of its 5 items"},
+        {"quote never closed", "a,b,c,d,e\n\"f,g,h,i,j\n", 1,
+         "The quoted item that begins on line 2 has no closing double quote"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = readAll(c.content);
+        EXPECT_EQ(out.records.size(), c.recordsBefore);
+        EXPECT_EQ(out.failure, QString::fromUtf8(c.failure));
+    }
+}
+
+TEST(DefinitionReader, FourItemRecordsAndLineNumbers) {
+    DefinitionReader reader("a,1\n,\"x|y\"\n\n#c,2,,\"q\nr\"\nb,&H10,u", 4);
+    std::vector<int> lines;
+    Records records;
+    while (!reader.atEnd()) {
+        const DefinitionRecord r = reader.readRecord();
+        lines.push_back(r.line);
+        records.push_back(r.items);
+    }
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], L({"a", "1", "", "x|y"}));
+    EXPECT_EQ(records[1], L({"", "#c", "2", ""}));
+    EXPECT_EQ(records[2], L({"q\nr", "b", "&H10", "u"}));
+    EXPECT_EQ(lines, (std::vector<int>{1, 3, 4}));
+}
+
+TEST(DefinitionReader, CommentAndWriteFlag) {
+    DefinitionRecord r;
+    r.items = L({"#x", "1", "", "", " 1 "});
+    EXPECT_TRUE(r.isComment());
+    r.items[0] = QStringLiteral(" #x");
+    EXPECT_FALSE(r.isComment());
+    r.items[0] = QString();
+    EXPECT_FALSE(r.isComment());
+
+    const std::vector<std::pair<const char*, bool>> flags = {
+        {" 1 ", true}, {"1", true}, {"01", false}, {"1.0", false},
+        {"yes", false}, {"", false}, {"1 1", false}, {"\t1", false},
+    };
+    for (const auto& [text, writable] : flags) {
+        SCOPED_TRACE(text);
+        r.items[4] = QString::fromUtf8(text);
+        EXPECT_EQ(r.writable(4), writable);
+    }
+    EXPECT_FALSE(r.writable(5));  // a record without a write flag
+}
+
+TEST(DefinitionReader, NumberItems) {
+    DefinitionRecord r;
+    r.line = 7;
+    const std::vector<std::pair<const char*, int>> good = {
+        {"&H12", 18}, {"&h12", 18}, {"18", 18},  {"18.5", 18},
+        {"19.5", 20}, {"300", 300}, {"-5", -5}, {"32767", 32767},
+    };
+    for (const auto& [text, value] : good) {
+        SCOPED_TRACE(text);
+        r.items = L({"t", text});
+        EXPECT_EQ(r.number(1), value);
+    }
+    for (const char* text : {"0x12", "abc", "", "40000", "-32769"}) {
+        SCOPED_TRACE(text);
+        r.items = L({"t", text});
+        try {
+            r.number(1);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().startsWith(
+                QStringLiteral("line 7, item 2 \"%1\" is no 16-bit number (")
+                    .arg(QString::fromUtf8(text))))
+                << f.description().toStdString();
+        }
+    }
+}
+
+TEST(DefinitionReader, OpenReadsTheFileOrSaysWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Registers.txt"));
+
+    try {
+        DefinitionReader::open(path, 5);
+        ADD_FAILURE() << "missing file opened";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.description(), QStringLiteral("File not found"));
+    }
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Registers.txt")));
+    EXPECT_THROW(DefinitionReader::open(path, 5), Failure);
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("Registers.txt")));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a,&H12,,,1\r\n");
+    f.close();
+    DefinitionReader reader = DefinitionReader::open(path, 5);
+    ASSERT_FALSE(reader.atEnd());
+    const DefinitionRecord r = reader.readRecord();
+    EXPECT_EQ(r.items, L({"a", "&H12", "", "", "1"}));
+    EXPECT_EQ(r.number(1), 18);
+    EXPECT_TRUE(reader.atEnd());
+}
+
+}  // namespace
