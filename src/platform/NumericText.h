@@ -3,33 +3,48 @@
 #include <cstdint>
 
 // The number rules of the register texts, prompts and definition files, in one place.
-// A text that cannot be converted raises Failure with a description for the user.
+// A text that cannot be converted raises Failure with a description for the user: "Type mismatch"
+// when it holds no number of the expected form, "Overflow" when the number does not fit.
+// Decimal texts always use "." as the decimal separator, whatever the user's locale says.
 namespace numtext {
 
 // A register word as text: its sixteen bits as an unsigned number in upper-case hex digits,
 // no prefix, no leading zeros, "0" for zero (-1790 -> "F902").
 QString hexValText(std::int16_t word);
 
-// The word a register text spells: blanks, tabs and line feeds are ignored; hex digits are read
-// from the start up to the first other character; no digit gives 0; one to four digits give the
-// signed 16-bit word; more digits whose value lies beyond 16 bits raise an overflow Failure.
+// The word a register text spells: blanks, tabs and line feeds anywhere are ignored; hex digits
+// are read from the start up to the first other character; no digit gives 0; one to four digits
+// give the signed 16-bit word ("F902" -> -1790). Five or more digits give the unsigned value of
+// all of them, which must not exceed 7FFF ("00012" -> 18); otherwise an overflow Failure
+// ("10000", "0FFFF").
 std::int16_t hexValRead(const QString& text);
 
-// Round half to even ("banker's rounding").
+// Round half to even ("banker's rounding"): 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2.
 double roundHalfEven(double value);
 
-// A whole 16-bit number from a decimal text (blanks around it allowed, a fraction rounded half to
-// even). No number raises a type-mismatch Failure; outside -32768..32767 an overflow Failure.
+// A whole 16-bit number from a decimal text: optional blanks (spaces, tabs) around it, an optional
+// sign, digits with an optional "." fraction; no exponent, no thousands separators. A fraction is
+// rounded half to even. Any other text (the empty one included) raises a type-mismatch Failure;
+// a rounded value outside -32768..32767 an overflow Failure.
 std::int16_t wholeNumber16(const QString& text);
 
-// A number item of a definition file: a decimal number (fraction rounded half to even) or hex
-// digits after "&H" (either case). Any other text, or a value outside 16 bits, raises Failure.
+// A number item of a definition file: a decimal number as `wholeNumber16` takes it, or hex
+// digits after "&H" (either case), blanks allowed around the item. One to four hex digits give the
+// signed 16-bit value ("&HFFFF" -> -1); five or more give the unsigned value of all of them, which
+// must not exceed 7FFF. Any other text ("0x12", "&H", "") raises a type-mismatch Failure; a value
+// outside -32768..32767 an overflow Failure.
 std::int16_t numberItem16(const QString& text);
 
-// The number a text begins with: blanks, tabs and line feeds anywhere are ignored; "&H"/"&h" hex
-// and "&O"/"&o" octal digits (1-4 digits a signed 16-bit value, 5-8 digits a signed 32-bit value);
-// otherwise a decimal number with optional sign, fraction and exponent up to the first character
-// that does not fit. No number gives 0.
+// The number a text begins with, never failing:
+// - blanks, tabs and line feeds anywhere are ignored first;
+// - "&H"/"&h" then hex digits up to the first other character: no digit gives 0, one to four
+//   digits the signed 16-bit value ("&HFFFF" -> -1), five to eight digits the signed 32-bit value
+//   ("&H10000" -> 65536, "&HFFFFFFFF" -> -1); more than eight digits give 0, so that no caller
+//   takes a number from a text too long to be one;
+// - "&O"/"&o" then octal digits: the same digit counts (the values can never be negative there);
+// - otherwise a decimal number: optional sign, digits, "." with digits, an exponent "E"/"e" with
+//   optional sign and digits, up to the first character that does not fit; no number gives 0.
+//   A decimal number beyond the range of double gives plus or minus infinity.
 double leadingNumber(const QString& text);
 
 }  // namespace numtext

@@ -1,0 +1,216 @@
+#include "platform/NumericText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/Failure.h"
+
+namespace numtext {
+namespace {
+
+Failure typeMismatch() { return Failure(QStringLiteral("Type mismatch")); }
+Failure overflow() { return Failure(QStringLiteral("Overflow")); }
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int hexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+int octalDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'7') ? u - u'0' : -1;
+}
+
+// The register texts and prompts ignore these wherever they stand.
+QString withoutBlanksTabsLineFeeds(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) out += c;
+    return out;
+}
+
+// Blanks around a whole-text number.
+QStringView trimmedBlanks(QStringView s) {
+    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+// Number of leading characters of `s` that spell a decimal number (optional sign, digits, "."
+// with digits, and with `allowExponent` an exponent); 0 when it begins with none.
+qsizetype decimalPrefixLength(QStringView s, bool allowExponent) {
+    qsizetype pos = 0;
+    if (pos < s.size() && (s[pos] == QLatin1Char('+') || s[pos] == QLatin1Char('-'))) ++pos;
+    qsizetype digits = 0;
+    while (pos < s.size() && isDigit(s[pos])) ++pos, ++digits;
+    if (pos < s.size() && s[pos] == QLatin1Char('.')) {
+        qsizetype p = pos + 1;
+        while (p < s.size() && isDigit(s[p])) ++p, ++digits;
+        if (digits > 0) pos = p;
+    }
+    if (digits == 0) return 0;
+    if (allowExponent && pos < s.size() &&
+        (s[pos] == QLatin1Char('e') || s[pos] == QLatin1Char('E'))) {
+        qsizetype p = pos + 1;
+        if (p < s.size() && (s[p] == QLatin1Char('+') || s[p] == QLatin1Char('-'))) ++p;
+        const qsizetype expStart = p;
+        while (p < s.size() && isDigit(s[p])) ++p;
+        if (p > expStart) pos = p;
+    }
+    return pos;
+}
+
+// The value of a text that decimalPrefixLength accepted whole. Always "." as the separator,
+// independent of the process locale.
+double decimalValue(QStringView number) {
+    bool negative = false;
+    if (!number.isEmpty() && (number[0] == QLatin1Char('+') || number[0] == QLatin1Char('-'))) {
+        negative = number[0] == QLatin1Char('-');
+        number = number.mid(1);
+    }
+    const std::string ascii = number.toLatin1().toStdString();
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
+                                           std::chars_format::general);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: decide by the order of magnitude, which is the
+        // position of the first significant digit plus the exponent.
+        long long magnitude = 0;
+        bool seenPoint = false, seenSignificant = false;
+        qsizetype i = 0;
+        for (; i < number.size(); ++i) {
+            const QChar c = number[i];
+            if (c == QLatin1Char('.')) {
+                seenPoint = true;
+            } else if (isDigit(c)) {
+                if (!seenSignificant && c != QLatin1Char('0')) seenSignificant = true;
+                if (seenSignificant && !seenPoint) ++magnitude;
+                if (!seenSignificant && seenPoint) --magnitude;
+            } else {
+                break;
+            }
+        }
+        long long exponent = 0;
+        if (i < number.size()) {  // the exponent part
+            ++i;
+            bool expNegative = false;
+            if (i < number.size() &&
+                (number[i] == QLatin1Char('+') || number[i] == QLatin1Char('-')))
+                expNegative = number[i++] == QLatin1Char('-');
+            for (; i < number.size(); ++i) {
+                exponent = exponent * 10 + (number[i].unicode() - u'0');
+                if (exponent > 1'000'000'000LL) break;
+            }
+            if (expNegative) exponent = -exponent;
+        }
+        value = (seenSignificant && magnitude + exponent > 0)
+                    ? std::numeric_limits<double>::infinity()
+                    : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// The unsigned value of a run of digits of the given base, or nothing when it exceeds `limit`.
+template <typename DigitValue>
+bool digitsValue(QStringView digits, int base, DigitValue digitValue, quint64 limit,
+                 quint64& value) {
+    value = 0;
+    for (QChar c : digits) {
+        value = value * base + digitValue(c);
+        if (value > limit) return false;
+    }
+    return true;
+}
+
+// Hex digits that all belong to the number: one to four give the signed 16-bit word, more give
+// the value of all of them, which must fit in 0..7FFF.
+std::int16_t hexDigitsToWord(QStringView digits) {
+    quint64 value = 0;
+    const quint64 limit = digits.size() <= 4 ? 0xFFFF : 0x7FFF;
+    if (!digitsValue(digits, 16, hexDigitValue, limit, value)) throw overflow();
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+std::int16_t roundedToInt16(double value) {
+    const double rounded = roundHalfEven(value);
+    if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw overflow();
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::int16_t wholeDecimal16(QStringView s) {
+    if (s.isEmpty() || decimalPrefixLength(s, false) != s.size()) throw typeMismatch();
+    return roundedToInt16(decimalValue(s));
+}
+
+}  // namespace
+
+QString hexValText(std::int16_t word) {
+    return QString::number(static_cast<std::uint16_t>(word), 16).toUpper();
+}
+
+std::int16_t hexValRead(const QString& text) {
+    const QString s = withoutBlanksTabsLineFeeds(text);
+    qsizetype n = 0;
+    while (n < s.size() && hexDigitValue(s[n]) >= 0) ++n;
+    if (n == 0) return 0;
+    return hexDigitsToWord(QStringView(s).left(n));
+}
+
+double roundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    if (fraction < 0.5) return lower;
+    if (fraction > 0.5) return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+std::int16_t wholeNumber16(const QString& text) { return wholeDecimal16(trimmedBlanks(text)); }
+
+std::int16_t numberItem16(const QString& text) {
+    const QStringView s = trimmedBlanks(text);
+    if (s.size() >= 2 && s[0] == QLatin1Char('&') &&
+        (s[1] == QLatin1Char('H') || s[1] == QLatin1Char('h'))) {
+        const QStringView digits = s.mid(2);
+        if (digits.isEmpty()) throw typeMismatch();
+        for (QChar c : digits)
+            if (hexDigitValue(c) < 0) throw typeMismatch();
+        return hexDigitsToWord(digits);
+    }
+    return wholeDecimal16(s);
+}
+
+double leadingNumber(const QString& text) {
+    const QString s = withoutBlanksTabsLineFeeds(text);
+    if (s.size() >= 2 && s[0] == QLatin1Char('&')) {
+        const QChar kind = s[1].toUpper();
+        const bool hex = kind == QLatin1Char('H');
+        if (hex || kind == QLatin1Char('O')) {
+            const int base = hex ? 16 : 8;
+            auto digitValue = hex ? hexDigitValue : octalDigitValue;
+            qsizetype n = 2;
+            while (n < s.size() && digitValue(s[n]) >= 0) ++n;
+            const QStringView digits = QStringView(s).mid(2, n - 2);
+            if (digits.isEmpty() || digits.size() > 8) return 0;
+            quint64 value = 0;
+            digitsValue(digits, base, digitValue, 0xFFFFFFFFull, value);
+            if (digits.size() <= 4)
+                return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        }
+    }
+    const qsizetype n = decimalPrefixLength(s, true);
+    return n == 0 ? 0.0 : decimalValue(QStringView(s).left(n));
+}
+
+}  // namespace numtext
