@@ -1,0 +1,98 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// What the About window shows besides the program file's date: the program's version numbers and
+// version texts, and the system's date separator. The program uses `fromSystem()`.
+struct AboutInfo {
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    QString fileDescription;
+    QString comments;
+    QString legalCopyright;
+    QString dateSeparator = QStringLiteral("/");
+
+    static AboutInfo fromSystem();
+};
+
+// The About window: version, last-modified date of the program file and the texts of the version
+// block. One window serves the run: the first opening creates and loads it, a click on the OK
+// picture hides it as it is, closing it through its frame destroys it.
+class frmAbout : public QDialog {
+    Q_OBJECT
+  public:
+    // A picture box: shows its picture from the top-left corner, clipped to its own size, and
+    // reports a click of the left mouse button.
+    class PictureBox : public QWidget {
+      public:
+        PictureBox(const QPixmap& picture, QWidget* parent);
+        std::function<void()> onClick;
+
+      protected:
+        void paintEvent(QPaintEvent* event) override;
+        void mousePressEvent(QMouseEvent* event) override;
+        void mouseReleaseEvent(QMouseEvent* event) override;
+
+      private:
+        QPixmap m_picture;
+        bool m_pressed = false;
+    };
+
+    // The opening: creates and loads the window when there is none, then shows it modally with no
+    // owner. Returns once the window has been hidden or destroyed.
+    static void Open();
+    // The window of the run, or nullptr when there is none.
+    static frmAbout* instance();
+    // Tests set what the window takes from the system; nothing restores the program's own.
+    static void setInfoForTests(std::optional<AboutInfo> info);
+
+    // The program file whose date is shown: the program folder, one separator, the executable's
+    // name and the platform's executable suffix.
+    static QString programFilePath();
+
+    ~frmAbout() override;
+
+    void Form_Load();
+    void AboutOK_Click();
+
+    QLabel* Image2 = nullptr;
+    QWidget* Image1 = nullptr;
+    QLabel* Description = nullptr;
+    QLabel* RevisionLabel = nullptr;
+    QLabel* badpathlabel = nullptr;
+    PictureBox* AboutOK = nullptr;
+    QLabel* UpdateDate = nullptr;
+    QLabel* Copyright = nullptr;
+    QLabel* comments = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    frmAbout();
+    bool m_closed = false;
+};
+
+// The program's pictures, drawn here: the logo (177 x 36 pixels) and the OK picture (86 x 117).
+QPixmap aboutLogoPicture();
+QPixmap aboutOKPicture();
+
+// The date as month, day and year with two, two and four digits and `separator` between them.
+QString aboutDateText(const QDate& date, const QString& separator);
+
+// The separator of a POSIX date format ("%m/%d/%y" -> "/"): the text between its first two
+// conversions; "/" when there is none.
+QString dateSeparatorOf(const QString& posixDateFormat);
+
+// The last-modified date and time of a file, in local time. Raises Failure with the system's
+// description when the file cannot be reached.
+QDateTime fileDateTime(const QString& path);

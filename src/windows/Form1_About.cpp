@@ -1,0 +1,5 @@
+#include "tools/frmAbout.h"
+#include "windows/Form1.h"
+
+// The About window is one for the run and shows modally; the main window only opens it.
+void Form1::mnuHelpAbout_Click() { frmAbout::Open(); }

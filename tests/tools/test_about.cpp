@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "platform/ProgramInfo.h"
+#include "support/ScriptedDialogs.h"
+#include "tools/frmAbout.h"
+#include "windows/Form1.h"
+
+namespace {
+
+QString systemText(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+
+// Creates (or rewrites) a file and gives it a last-modified time.
+void touch(const QString& path, const QDateTime& modified) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+AboutInfo info(int major, int minor, int revision, const QString& separator = "/") {
+    AboutInfo i;
+    i.major = major;
+    i.minor = minor;
+    i.revision = revision;
+    i.fileDescription = "Charger evaluation";
+    i.comments = "Made for tests";
+    i.legalCopyright = "Copyright (C) the testers";
+    i.dateSeparator = separator;
+    return i;
+}
+
+// What the window showed while it was open.
+struct Seen {
+    QString description, revision, badpath, updateDate, comments, copyright, caption;
+    bool visible = false, modal = false;
+    frmAbout* window = nullptr;
+};
+
+Seen look(frmAbout* w) {
+    return {w->Description->text(),
+            w->RevisionLabel->text(),
+            w->badpathlabel->text(),
+            w->UpdateDate->text(),
+            w->comments->text(),
+            w->Copyright->text(),
+            w->windowTitle(),
+            w->isVisible(),
+            QApplication::activeModalWidget() == w,
+            w};
+}
+
+class AboutTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        programinfo::setFolderForTests(dir.path());
+        programinfo::setExecutableNameForTests("tz58306");
+        touch(dir.filePath("tz58306"), march5);
+        frmAbout::setInfoForTests(info(2, 0, 15));
+    }
+    void TearDown() override {
+        delete frmAbout::instance();
+        frmAbout::setInfoForTests(std::nullopt);
+        programinfo::setFolderForTests(QString());
+        programinfo::setExecutableNameForTests(QString());
+    }
+
+    // Opens the window through the main window's handler and runs `inside` once the modal loop
+    // runs; `inside` must end the showing (OK or close). Returns what was seen on entry.
+    Seen open(const std::function<void(frmAbout*)>& inside) {
+        Seen seen;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            frmAbout* w = frmAbout::instance();
+            if (!w) {
+                ADD_FAILURE() << "no About window while opening";
+                return;
+            }
+            seen = look(w);
+            inside(w);
+        });
+        QTimer::singleShot(5000, &guard, [] {
+            ADD_FAILURE() << "the About window was still shown";
+            if (frmAbout* w = frmAbout::instance()) w->hide();
+        });
+        mainWindow.mnuHelpAbout_Click();
+        return seen;
+    }
+    static void clickOK(frmAbout* w) { QTest::mouseClick(w->AboutOK, Qt::LeftButton); }
+    static void closeFrame(frmAbout* w) { w->close(); }
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    Form1 mainWindow;
+    const QDateTime march5{QDate(2012, 3, 5), QTime(14, 30)};
+    const QDateTime january2{QDate(2020, 1, 2), QTime(8, 0)};
+};
+
+TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
+    const Seen s = open(clickOK);
+    EXPECT_TRUE(s.visible);
+    EXPECT_TRUE(s.modal);
+    EXPECT_EQ(s.caption, "About tz58306");
+    EXPECT_EQ(s.description, "Charger evaluation");
+    EXPECT_EQ(s.revision, "Version 2.0.15");
+    EXPECT_EQ(s.updateDate, "Last Updated 03/05/2012");
+    EXPECT_EQ(s.comments, "Made for tests");
+    EXPECT_EQ(s.copyright, "Copyright (C) the testers");
+    EXPECT_EQ(s.badpath, "");
+    ASSERT_NE(frmAbout::instance(), nullptr);
+    EXPECT_FALSE(frmAbout::instance()->isVisible());
+}
+
+TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {
+    struct Case {
+        AboutInfo info;
+        const char* revision;
+    };
+    AboutInfo empty = info(3, 4, 5);
+    empty.fileDescription.clear();
+    empty.comments.clear();
+    empty.legalCopyright.clear();
+    const Case cases[] = {
+        {info(2, 0, 15), "Version 2.0.15"},
+        {info(1, 0, 7), "Version 1.0.7"},
+        {info(10, 200, 3000), "Version 10.200.3000"},
+        {info(0, 0, 0), "Version 0.0.0"},
+        {empty, "Version 3.4.5"},
+    };
+    for (const Case& c : cases) {
+        frmAbout::setInfoForTests(c.info);
+        const Seen s = open(closeFrame);  // closing destroys it: the next case loads afresh
+        EXPECT_EQ(s.revision, c.revision);
+        EXPECT_EQ(s.description, c.info.fileDescription) << c.revision;
+        EXPECT_EQ(s.comments, c.info.comments) << c.revision;
+        EXPECT_EQ(s.copyright, c.info.legalCopyright) << c.revision;
+    }
+}
+
+TEST_F(AboutTest, ProgramFilePathHasOneSeparator) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"/", "tz58306", "/tz58306"},
+        {"/opt/tool", "tz58306", "/opt/tool/tz58306"},
+        {"/opt/tool", "other", "/opt/tool/other"},
+    };
+    for (const auto& c : cases) {
+        programinfo::setFolderForTests(c.folder);
+        programinfo::setExecutableNameForTests(c.name);
+        EXPECT_EQ(frmAbout::programFilePath(), c.path) << c.folder;
+    }
+}
+
+TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
+    // The running file is "tz58306.bin"; the name looked for is its bare name.
+    QFile::remove(dir.filePath("tz58306"));
+    touch(dir.filePath("tz58306.bin"), march5);
+    const Seen missing = open(closeFrame);
+    EXPECT_EQ(missing.badpath, systemText(ENOENT));
+    EXPECT_EQ(missing.updateDate, "Last Updated 12/30/1899");
+    EXPECT_EQ(missing.revision, "Version 2.0.15");
+    EXPECT_EQ(missing.comments, "Made for tests");
+    EXPECT_EQ(missing.copyright, "Copyright (C) the testers");
+    EXPECT_EQ(missing.caption, "About tz58306");
+
+    // A folder that is really a file: the system refuses the path.
+    programinfo::setFolderForTests(dir.filePath("tz58306.bin"));
+    const Seen refused = open(closeFrame);
+    EXPECT_EQ(refused.badpath, systemText(ENOTDIR));
+    EXPECT_EQ(refused.updateDate, "Last Updated 12/30/1899");
+
+    // A file of the bare name beside it: its date shows, no description.
+    programinfo::setFolderForTests(dir.path());
+    touch(dir.filePath("tz58306"), january2);
+    const Seen found = open(closeFrame);
+    EXPECT_EQ(found.badpath, "");
+    EXPECT_EQ(found.updateDate, "Last Updated 01/02/2020");
+}
+
+TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
+    programinfo::setFolderForTests(dir.filePath("no such folder"));
+    open([](frmAbout* w) {
+        QLabel* l = w->badpathlabel;
+        EXPECT_FALSE(l->text().isEmpty());
+        EXPECT_FALSE(l->wordWrap());
+        EXPECT_EQ(l->x(), 0);
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+        closeFrame(w);
+    });
+}
+
+TEST_F(AboutTest, DateUsesTheSystemSeparator) {
+    frmAbout::setInfoForTests(info(2, 0, 15, "."));
+    EXPECT_EQ(open(clickOK).updateDate, "Last Updated 03.05.2012");
+}
+
+TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
+    const Seen first = open(clickOK);
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
+    ASSERT_EQ(frmAbout::instance(), first.window);
+    EXPECT_FALSE(first.window->isVisible());
+
+    // Neither the version nor the date is read again.
+    frmAbout::setInfoForTests(info(9, 9, 9));
+    touch(dir.filePath("tz58306"), january2);
+    const Seen second = open(clickOK);
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 2);
+    EXPECT_EQ(second.window, first.window);
+    EXPECT_TRUE(second.visible);
+    EXPECT_TRUE(second.modal);
+    EXPECT_EQ(second.revision, "Version 2.0.15");
+    EXPECT_EQ(second.updateDate, "Last Updated 03/05/2012");
+}
+
+TEST_F(AboutTest, ClosingThroughTheFrameDestroysAndTheNextOpeningLoadsAgain) {
+    const Seen first = open(closeFrame);
+    EXPECT_EQ(first.updateDate, "Last Updated 03/05/2012");
+    EXPECT_EQ(frmAbout::instance(), nullptr);
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 0);
+
+    frmAbout::setInfoForTests(info(9, 8, 7));
+    touch(dir.filePath("tz58306"), january2);
+    const Seen second = open(clickOK);
+    EXPECT_EQ(second.revision, "Version 9.8.7");
+    EXPECT_EQ(second.updateDate, "Last Updated 01/02/2020");
+    EXPECT_EQ(second.caption, "About tz58306");
+}
+
+TEST_F(AboutTest, OnlyALeftClickOnTheOKPictureHidesIt) {
+    open([this](frmAbout* w) {
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QTest::keyClick(w, key);
+            EXPECT_TRUE(w->isVisible()) << "key " << key;
+        }
+        QTest::mouseClick(w->AboutOK, Qt::RightButton);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 300));  // beside the picture
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 0);
+        clickOK(w);
+    });
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
+}
+
+TEST_F(AboutTest, TimersKeepTickingWhileItIsShown) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    open([](frmAbout* w) { QTimer::singleShot(200, w, [w] { clickOK(w); }); });
+    EXPECT_GE(ticks, 3);
+}
+
+TEST_F(AboutTest, TheMenuItemOpensIt) {
+    QTimer::singleShot(0, [] {
+        frmAbout* w = frmAbout::instance();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        clickOK(w);
+    });
+    mainWindow.mnuHelpAbout->trigger();
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
+}
+
+TEST(AboutDateText, MonthDayYearWithLeadingZeros) {
+    const struct {
+        QDate date;
+        const char* separator;
+        const char* text;
+    } cases[] = {
+        {QDate(2012, 3, 5), "/", "03/05/2012"},
+        {QDate(1999, 12, 31), ".", "12.31.1999"},
+        {QDate(1899, 12, 30), "/", "12/30/1899"},
+        {QDate(987, 1, 2), "-", "01-02-0987"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(aboutDateText(c.date, c.separator), c.text);
+}
+
+TEST(AboutDateSeparator, TakenFromTheDateFormat) {
+    const struct {
+        const char* format;
+        const char* separator;
+    } cases[] = {
+        {"%m/%d/%y", "/"},    {"%d.%m.%Y", "."},  {"%Y-%m-%d", "-"},
+        {"%d. %m. %Y", ". "}, {"%Ey/%m/%d", "/"}, {"%-d.%-m.%Y", "."},
+        {"%D", "/"},          {"", "/"},          {"%Y%m%d", "/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dateSeparatorOf(c.format), c.separator) << c.format;
+}
+
+}  // namespace
