@@ -157,11 +157,7 @@ class frmUSB {
     std::int32_t finish(std::int16_t result, bool writeType,
                         const std::function<QString()>& detail);
     std::int32_t logged(std::int32_t result, const std::function<QString()>& detail);
-    std::int32_t i2cMulti(std::int32_t operationNumber, std::vector<AutomationArg>& args,
-                          bool writeType, const std::function<QString()>& detail);
     std::int32_t i2cPowerLike(std::int32_t operationNumber, const char* name, std::uint8_t& nData);
-    AutomationValue programming(int dispId, std::vector<AutomationArg>& args,
-                                const std::function<QString()>& detail);
 
     QString m_sErrLogFile;
     bool m_bPortOne = false;
