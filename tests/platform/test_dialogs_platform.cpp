@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/Hourglass.h"
+
+TEST(QtFileFilter, PipePairsBecomeQtFilters) {
+    const struct {
+        const char* pipe;
+        const char* qt;
+    } cases[] = {
+        {"Log file(*.txt)|*.txt", "Log file(*.txt) (*.txt)"},
+        {"Settings file(*.txt)|*.txt", "Settings file(*.txt) (*.txt)"},
+        {"Text|*.txt|All files|*.*", "Text (*.txt);;All files (*.*)"},
+        {"Logs|*.txt;*.log", "Logs (*.txt *.log)"},
+        {"Text|*.txt|Dangling", "Text (*.txt)"},  // a description without a pattern is dropped
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qtFileFilter(QString::fromLatin1(c.pipe)), QString::fromLatin1(c.qt)) << c.pipe;
+}
+
+namespace {
+
+// Cursor shape the application shows now; ArrowCursor when nothing overrides it.
+Qt::CursorShape pointer() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+}
+
+int overrideDepth() {
+    // Pops every override to count them, then puts them back in the same order.
+    std::vector<Qt::CursorShape> shapes;
+    while (QGuiApplication::overrideCursor()) {
+        shapes.push_back(QGuiApplication::overrideCursor()->shape());
+        QGuiApplication::restoreOverrideCursor();
+    }
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it)
+        QGuiApplication::setOverrideCursor(*it);
+    return static_cast<int>(shapes.size());
+}
+
+}  // namespace
+
+TEST(Hourglass, ShowsWaitAndPutsBackThePointerFoundBefore) {
+    ASSERT_EQ(overrideDepth(), 0);
+    {
+        Hourglass h;
+        EXPECT_EQ(pointer(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(overrideDepth(), 0);
+
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    {
+        Hourglass outer;
+        {
+            Hourglass inner;  // a read inside a loop of reads
+            EXPECT_EQ(pointer(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(pointer(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(pointer(), Qt::CrossCursor);
+    EXPECT_EQ(overrideDepth(), 1);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+TEST(Hourglass, RestoresThePointerWhenAFailurePassesThrough) {
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    bool caught = false;
+    try {
+        Hourglass h;
+        EXPECT_EQ(pointer(), Qt::WaitCursor);
+        throw std::runtime_error("adapter gone");
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(pointer(), Qt::CrossCursor);
+    EXPECT_EQ(overrideDepth(), 1);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+class NullDialogs : public Dialogs {
+  public:
+    void message(const QString&, const QString&) override {}
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> fileDialog(FileMode, const QString&, const QString&,
+                                      const QString&) override {
+        return std::nullopt;
+    }
+    void beep() override {}
+};
+
+// Closes a box of another kind than expected, so that the test fails instead of hanging.
+void closeUnexpected(QWidget* w) {
+    ADD_FAILURE() << "unexpected modal window " << w->metaObject()->className();
+    w->close();
+}
+
+// Runs `handle` on the modal box that the next call opens.
+void onNextModal(std::function<void(QWidget*)> handle) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [handle, poll] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            handle(w);
+            return;
+        }
+        QTimer::singleShot(5, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+}  // namespace
+
+TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
+    Dialogs& qt = dialogs();
+    NullDialogs scripted;
+    setDialogs(&scripted);
+    EXPECT_EQ(&dialogs(), &scripted);
+    setDialogs(nullptr);
+    EXPECT_EQ(&dialogs(), &qt);
+}
+
+TEST(Dialogs, QtMessageBoxHasTheProgramTitleOrItsOwnAndNoIcon) {
+    const struct {
+        QString title, caption;
+    } cases[] = {{QString(), QStringLiteral("tz58306")},
+                 {QStringLiteral("Logging"), QStringLiteral("Logging")}};
+    for (const auto& c : cases) {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        onNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return closeUnexpected(w);
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialogs().message(QStringLiteral("Read ERROR -1"), c.title);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(text, QStringLiteral("Read ERROR -1"));
+        EXPECT_EQ(icon, QMessageBox::NoIcon);
+    }
+}
+
+TEST(Dialogs, QtYesNoBoxDefaultsToYesAndReportsTheAnswer) {
+    for (bool yes : {true, false}) {
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        onNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return closeUnexpected(w);
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(dialogs().askYesNo(QStringLiteral("Press yes to Start Logging."),
+                                     QStringLiteral("Logging")),
+                  yes);
+        EXPECT_EQ(defaultButton, QMessageBox::Yes);
+    }
+}
+
+TEST(Dialogs, QtInputBoxGivesTheTextOnOkAndEmptyTextOnCancel) {
+    for (bool ok : {true, false}) {
+        QString shownDefault, caption;
+        onNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QInputDialog*>(w);
+            if (!box) return closeUnexpected(w);
+            shownDefault = box->textValue();
+            caption = box->windowTitle();
+            box->setTextValue(QStringLiteral("0x12"));
+            ok ? box->accept() : box->reject();
+        });
+        const QString answer = dialogs().inputBox(QStringLiteral("Enter SMB address"), QString(),
+                                                  QStringLiteral("0x24"));
+        EXPECT_EQ(answer, ok ? QStringLiteral("0x12") : QString());
+        EXPECT_EQ(shownDefault, QStringLiteral("0x24"));
+        EXPECT_EQ(caption, QStringLiteral("tz58306"));
+    }
+}
