@@ -128,7 +128,6 @@ frmAbout::frmAbout() : QDialog(nullptr) {
     // Created last so it lies above the labels it overlaps, as a picture box lies above labels.
     AboutOK = new PictureBox(aboutOKPicture(), this);
     setTwipsGeometry(AboutOK, 2400, 1560, 1280, 1500);
-    AboutOK->setCursor(Qt::ArrowCursor);
     AboutOK->onClick = [this] { AboutOK_Click(); };
 }
 
