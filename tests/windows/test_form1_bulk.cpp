@@ -29,6 +29,10 @@ class BulkForm : public ::testing::Test {
         f.close();
         programinfo::setFolderForTests(dir.path());
         adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
+            if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it
+                *args[1].ref = AutomationValue(std::int32_t(1));
+                *args[2].ref = AutomationValue(QStringLiteral("UA3320"));
+            }
             if (dispId != dispid::kReadWord) return AutomationValue(std::int16_t(0));
             const auto it = chip.find(args[0].get().toInt());
             if (it == chip.end()) return AutomationValue(readFailure);
