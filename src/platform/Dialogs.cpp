@@ -11,7 +11,7 @@ namespace {
 QString captionOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     void message(const QString& text, const QString& title) override {
         QMessageBox box(QMessageBox::NoIcon, captionOr(title), text, QMessageBox::Ok,
                         QApplication::activeWindow());
@@ -36,8 +36,7 @@ public:
         QString chosen =
             mode == FileMode::Open
                 ? QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialName, f)
-                : QFileDialog::getSaveFileName(QApplication::activeWindow(), title, initialName,
-                                               f);
+                : QFileDialog::getSaveFileName(QApplication::activeWindow(), title, initialName, f);
         if (chosen.isEmpty()) return std::nullopt;
         return chosen;
     }

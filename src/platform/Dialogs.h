@@ -5,7 +5,7 @@
 // Everything that asks or tells the user goes through this interface, so tests can script the
 // answers and read what was shown. The Qt implementation is the program's default.
 class Dialogs {
-public:
+  public:
     enum class FileMode { Open, Save };
 
     virtual ~Dialogs() = default;

@@ -5,11 +5,11 @@
 // A failure raised on one road and reported further up; it carries the description the user sees
 // (after "File Registers.txt : ", in a message box, in a label).
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const QString& description)
         : std::runtime_error(description.toStdString()), m_description(description) {}
     const QString& description() const { return m_description; }
 
-private:
+  private:
     QString m_description;
 };

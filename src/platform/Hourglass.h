@@ -4,7 +4,7 @@
 // Shows the hourglass for the life of the object and puts back the pointer that was set before,
 // on every way out of the scope, failures included.
 class Hourglass {
-public:
+  public:
     Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
     Hourglass(const Hourglass&) = delete;
