@@ -51,7 +51,7 @@ class frmAbout : public QDialog {
     static void Open();
     // The window of the run, or nullptr when there is none.
     static frmAbout* instance();
-    // Tests set what the window takes from the system; nothing restores the program's own.
+    // Tests set what the window takes from the system; std::nullopt restores the program's own.
     static void setInfoForTests(std::optional<AboutInfo> info);
 
     // The program file whose date is shown: the program folder, one separator, the executable's
