@@ -61,12 +61,7 @@ void Form1::mnuSMBAddr_Click() {
                            QStringLiteral("SMB address"), defaultText);
     answer.replace(QStringLiteral("0x"), QStringLiteral("&h"), Qt::CaseSensitive);
     answer.replace(QStringLiteral("0X"), QStringLiteral("&h"), Qt::CaseSensitive);
-    double number = 0;
-    try {
-        number = numtext::leadingNumber(answer);
-    } catch (const Failure&) {
-        return;  // a number no integer type holds: the address stays
-    }
+    const double number = numtext::leadingNumber(answer);
     if (!(number > 0)) return;
     const double rounded = numtext::roundHalfEven(number);
     if (rounded <= 32767) modSettings::nSMBAddr = static_cast<std::int16_t>(rounded);

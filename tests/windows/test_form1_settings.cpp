@@ -7,9 +7,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <memory>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/ProgramInfo.h"
+#include "registers/Reg1.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "windows/Form1.h"
 #include "windows/SettingsFile.h"
 
 namespace {
@@ -85,6 +91,8 @@ TEST(SettingsSave, WritesEveryValueWithCrLfAndReplacesAnEarlierFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"});
 }
 
+// ---- the window's Export and Import ----------------------------------------------------------
+
 // Limits the size of any file this process writes, for as long as it lives; works for root too.
 class FileSizeLimit {
   public:
@@ -105,20 +113,202 @@ class FileSizeLimit {
     void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST(SettingsSave, AWriteThatFailsPartwayLeavesTheEarlierFileAsItWas) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("s.txt");
-    const QByteArray earlier = "1\r\n2\r\n";
-    writeBytes(path, earlier);
-    try {
-        FileSizeLimit limit(8);
-        settingsfile::save(path, {"1234", "ABCD", "5678"});
-        ADD_FAILURE() << "the save reported success";
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.description(), "File cannot be written (not every byte was written)");
+// A main window with three rows: a "Current" row, a "Voltage" row and a read-only plain row.
+class SettingsWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writeBytes(dir.filePath("Registers.txt"),
+                   "CHG,&H14,Current,,1\r\nVOLT,&H15,Voltage,,1\r\nSTAT,&H16,,,0\r\n");
+        programinfo::setFolderForTests(dir.path());
+        form = std::make_unique<Form1>();
+        form->Form_Load();
+        ASSERT_EQ(form->Reg1_i.size(), 3u);
+        dialogs.clear();
+        callsAfterLoad = adapter.script().calls.size();
     }
+    void TearDown() override {
+        form.reset();
+        programinfo::setFolderForTests(QString());
+    }
+
+    void setValues(const QStringList& values) {
+        for (int i = 0; i < values.size(); ++i) form->Reg1_i[i]->setValue(values[i]);
+    }
+    QStringList values() const {
+        QStringList out;
+        for (const Reg1* r : form->Reg1_i) out << r->Value();
+        return out;
+    }
+    void exportTo(const QString& path) {
+        dialogs.fileAnswers.push_back(path);
+        form->mnuExport_Click();
+    }
+    void importFrom(const QString& path) {
+        dialogs.fileAnswers.push_back(path);
+        form->mnuImport_Click();
+    }
+    QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    ScriptedAdapter adapter;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Form1> form;
+    std::size_t callsAfterLoad = 0;
+};
+
+TEST_F(SettingsWindow, ExportOfNeverReadRowsGivesOneEmptyLinePerRow) {
+    const QString path = dir.filePath("out.txt");
+    exportTo(path);
+    EXPECT_EQ(fileBytes(path), QByteArray("\r\n\r\n\r\n"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const auto& shown = dialogs.shown[0];
+    EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::File);
+    EXPECT_EQ(shown.mode, Dialogs::FileMode::Save);
+    EXPECT_EQ(shown.text, "Select File...");
+    EXPECT_EQ(shown.title, "Settings file(*.txt)|*.txt");
+}
+
+TEST_F(SettingsWindow, ExportThenImportRestoresEveryValueWithoutTouchingTheAdapter) {
+    const QString path = dir.filePath("s.txt");
+    writeBytes(path, QByteArray(64, 'x'));  // an earlier, longer file is replaced
+    setValues({"1FC0", "F902", "7"});
+    exportTo(path);
+    EXPECT_EQ(fileBytes(path), QByteArray("1FC0\r\nF902\r\n7\r\n"));
+
+    setValues({"1", "2", "3"});
+    importFrom(path);
+    EXPECT_EQ(values(), (QStringList{"1FC0", "F902", "7"}));
+
+    EXPECT_EQ(adapter.script().calls.size(), callsAfterLoad);
+    EXPECT_TRUE(dialogs.messages().empty());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].mode, Dialogs::FileMode::Open);
+    EXPECT_EQ(dialogs.shown[1].text, "Select File...");
+    EXPECT_EQ(dialogs.shown[1].title, "Settings file(*.txt)|*.txt");
+    EXPECT_EQ(dialogs.shown[1].extra, path);  // the name chosen last is offered again
+}
+
+TEST_F(SettingsWindow, ImportSetsRowsFromLinesAsTheyStand) {
+    struct Case {
+        const char* name;
+        QStringList before;
+        QByteArray file;
+        QStringList after;
+        bool pastEnd;  // the import ends with the end-of-file message
+    };
+    // A row whose bits already show a line's word keeps the line's text in its hex box.
+    const std::vector<Case> cases = {
+        {"fewer lines than rows", {"1", "2", "3"}, "A\r\nB\r\n", {"A", "B", "3"}, true},
+        {"empty file", {"1", "2", "3"}, "", {"1", "2", "3"}, true},
+        {"more lines than rows", {"1", "2", "3"}, "A\r\nB\r\nC\r\nD\r\nE", {"A", "B", "C"}, false},
+        {"lower case, blanks, empty line",
+         {"AB", "12", "0"},
+         "ab\r\n 1 2\r\n\r\n",
+         {"ab", " 1 2", ""},
+         false},
+        {"lf line ends", {"1", "2", "3"}, "A\nB\nC\n", {"A", "B", "C"}, false},
+        {"lone cr line ends", {"1", "2", "3"}, "A\rB\rC", {"A", "B", "C"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        const QString path = dir.filePath("in.txt");
+        writeBytes(path, c.file);
+        setValues(c.before);
+        importFrom(path);
+        EXPECT_EQ(values(), c.after);
+        if (c.pastEnd)
+            EXPECT_EQ(dialogs.messages(), std::vector<QString>{path + " : Input past end of file"});
+        else
+            EXPECT_TRUE(dialogs.messages().empty());
+    }
+    EXPECT_EQ(adapter.script().calls.size(), callsAfterLoad);
+}
+
+TEST_F(SettingsWindow, ImportStopsAtAValueBeyondSixteenBits) {
+    QString overflow;
+    try {
+        Reg1 probe;
+        probe.setValue("10000");
+    } catch (const Failure& f) {
+        overflow = f.description();
+    }
+    ASSERT_FALSE(overflow.isEmpty());
+
+    const QString path = dir.filePath("in.txt");
+    writeBytes(path, "A\r\n10000\r\nC\r\n");
+    setValues({"1", "2", "3"});
+    importFrom(path);
+    EXPECT_EQ(values(), (QStringList{"A", "1000", "3"}));
+    EXPECT_EQ(dialogs.messages(), std::vector<QString>{path + " : " + overflow});
+}
+
+TEST_F(SettingsWindow, ImportLeavesTheUserValuesOfTypedRows) {
+    form->Reg1_i[0]->setUserValue("500");
+    form->Reg1_i[1]->setUserValue("16000");
+    const QString path = dir.filePath("in.txt");
+    writeBytes(path, "1FC0\r\n4B00\r\n7\r\n");
+    importFrom(path);
+    EXPECT_EQ(values(), (QStringList{"1FC0", "4B00", "7"}));
+    EXPECT_EQ(form->Reg1_i[0]->UserValue(), "500");
+    EXPECT_EQ(form->Reg1_i[1]->UserValue(), "16000");
+}
+
+TEST_F(SettingsWindow, FileFailuresNameThePathAndChangeNothing) {
+    const QString folder = dir.filePath("sub");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    struct Case {
+        const char* name;
+        bool import;
+        QString path;
+        QString description;  // start of the text after "path : "
+    };
+    const std::vector<Case> cases = {
+        {"import of a missing file", true, dir.filePath("none.txt"), "File not found"},
+        {"import of a folder", true, folder, "File cannot be opened ("},
+        {"export into a missing folder", false, dir.filePath("no/s.txt"),
+         "File cannot be written ("},
+        {"export onto a folder", false, folder, "File cannot be written ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        setValues({"1", "2", "3"});
+        c.import ? importFrom(c.path) : exportTo(c.path);
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_TRUE(dialogs.messages()[0].startsWith(c.path + " : " + c.description))
+            << dialogs.messages()[0].toStdString();
+        EXPECT_EQ(values(), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(filesInDir(), QStringList{"Registers.txt"});
+    }
+}
+
+TEST_F(SettingsWindow, AnExportThatFailsPartwayLeavesTheEarlierFileByteForByte) {
+    const QString path = dir.filePath("s.txt");
+    const QByteArray earlier = "1\r\n2\r\n3\r\n";
+    writeBytes(path, earlier);
+    setValues({"1234", "ABCD", "5678"});
+    {
+        FileSizeLimit limit(8);
+        exportTo(path);
+    }
+    EXPECT_EQ(
+        dialogs.messages(),
+        std::vector<QString>{path + " : File cannot be written (not every byte was written)"});
     EXPECT_EQ(fileBytes(path), earlier);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.txt"});
+    EXPECT_EQ(filesInDir(), (QStringList{"Registers.txt", "s.txt"}));
+}
+
+TEST_F(SettingsWindow, CancelShowsNothingAndChangesNothing) {
+    setValues({"1", "2", "3"});
+    dialogs.fileAnswers = {std::nullopt, std::nullopt};
+    form->mnuExport_Click();
+    form->mnuImport_Click();
+    EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::File), 2);
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(values(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(filesInDir(), QStringList{"Registers.txt"});
 }
 
 }  // namespace
