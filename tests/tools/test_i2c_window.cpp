@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "adapter/frmUSB.h"
+#include "platform/Failure.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "tools/frmI2COnSMB.h"
+#include "windows/Form1.h"
+
+namespace {
+
+constexpr int kBlockRead = 17;
+constexpr int kBlockWrite = 18;
+constexpr int kErrorStatus = 13;
+
+const QString kAddrChangeMsg = QStringLiteral("Please enter a valid Hexadecimal value.");
+const QString kAddrLeaveMsg =
+    QStringLiteral("Please enter a valid Hexadecimal value for 'I2C Address'.");
+const QString kDataMsg = QStringLiteral("Please enter valid hexadecimal values for Data.");
+
+AutomationValue word(int v) { return AutomationValue(std::int16_t(v)); }
+
+ByteArray bytesOf(const AutomationValue& v) {
+    if (auto p = std::get_if<ByteArray>(&v.v)) return *p;
+    return {};
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+class I2CWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w = new frmI2COnSMB();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override {
+        if (w) delete w.data();
+        flushDeletes();
+    }
+
+    // The next block read answers with `result` and, on success, the bytes given.
+    void replyRead(std::int16_t result, const ByteArray& bytes = {}) {
+        ControlScript::Reply r;
+        r.result = word(result);
+        ByteArray buffer(257, 0);
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        r.outs[1] = AutomationValue(buffer);
+        r.outs[2] = word(int(bytes.size()));
+        adapter.script().reply(kBlockRead, r);
+    }
+
+    ScriptedAdapter adapter;
+    ScriptedDialogs dlg;
+    QPointer<frmI2COnSMB> w;
+};
+
+TEST_F(I2CWindow, OpensWithInitialTextsAndFocusInTheAddressBox) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("I2C Commands on SMBus Wires"));
+    EXPECT_EQ(w->parentWidget(), nullptr);
+    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral("00"));
+    EXPECT_EQ(w->txtSz2->text(), QStringLiteral("02"));
+    EXPECT_EQ(w->txtCmd4->text(), QStringLiteral("00"));
+    EXPECT_EQ(w->txtWrBlk4->toPlainText(), QStringLiteral("00"));
+    EXPECT_TRUE(w->DataDisplay->text().isEmpty());
+    EXPECT_TRUE(w->DataDisplay->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+    EXPECT_TRUE(dlg.shown.empty());
+
+    // Tab visits the controls in their designed order and comes round again.
+    const QWidget* order[] = {w->cmdRead, w->txtCmd2,  w->txtSz2,      w->txtWrBlk4,
+                              w->txtCmd4, w->cmdWrite, w->DataDisplay, w->txtI2CAddr};
+    for (const QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+}
+
+TEST_F(I2CWindow, DataDisplayCoversNoOtherControl) {
+    const QRect display(w->DataDisplay->mapTo(w, QPoint(0, 0)), w->DataDisplay->size());
+    const QWidget* others[] = {w->Label3,    w->Label1[8], w->txtI2CAddr, w->Frame1[1],
+                               w->Frame1[3], w->txtCmd2,   w->txtSz2,     w->cmdRead};
+    for (const QWidget* o : others) {
+        const QRect r(o->mapTo(w, QPoint(0, 0)), o->size());
+        EXPECT_FALSE(display.intersects(r)) << o->metaObject()->className();
+    }
+    EXPECT_TRUE(w->rect().contains(display));
+}
+
+TEST_F(I2CWindow, ReadPadsTheFieldsAndShowsTheBytes) {
+    w->txtCmd2->setText(QStringLiteral("5"));
+    w->txtSz2->setText(QString());
+    replyRead(0);
+    w->cmdRead->click();
+    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral("05"));
+    EXPECT_EQ(w->txtSz2->text(), QStringLiteral("00"));
+    const auto calls = adapter.script().callsTo(kBlockRead);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], word(5));
+    EXPECT_EQ(calls[0].args[2], word(0));
+    EXPECT_EQ(calls[0].args[3], word(0x12));
+    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("Read 0 bytes!"));
+
+    replyRead(0, {0x01, 0xAB});
+    w->txtSz2->setText(QStringLiteral("2"));
+    w->cmdRead->click();
+    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("01AB"));
+    EXPECT_TRUE(dlg.shown.empty());
+    EXPECT_TRUE(w->cmdRead->isEnabled());
+}
+
+TEST_F(I2CWindow, ReadCommandWithALeadingBlankKeepsItsBlank) {
+    w->txtCmd2->setText(QStringLiteral(" 5"));
+    w->txtI2CAddr->setText(QString());
+    replyRead(0, {0x10});
+    w->cmdRead->click();
+    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral(" 5"));
+    const auto calls = adapter.script().callsTo(kBlockRead);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], word(5));
+    EXPECT_EQ(calls[0].args[3], word(0)) << "an empty address box sends address 0";
+    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("10"));
+}
+
+TEST_F(I2CWindow, RefusedReadFieldsSendNothing) {
+    struct Case {
+        const char* cmd;
+        const char* size;
+        const char* addr;
+        const char* message;
+        const char* cmdAfter;  // a refusal by the hex check pads nothing
+    };
+    const Case cases[] = {
+        {"0x5", "1", "12", "Please enter a valid hex value for 'I2C Command'.", "0x5"},
+        {"0x5", "1 0", "12", "Please enter a valid hex value for 'I2C Command'.", "0x5"},
+        {"5", "1 0", "12", "Please enter a valid hex value for 'Read Data Size'.", "5"},
+        {"100", "1", "12", "The value for 'I2C Command' is out of range.", "100"},
+        {"FFFF", "1", "12", "The value for 'I2C Command' is out of range.", "FFFF"},
+        {"5", "10000", "12", "The value for 'Read Data Size' is out of range.", "05"},
+        {"5", "0FFFF", "12", "The value for 'Read Data Size' is out of range.", "05"},
+        {"5", "123456789", "12", "The value for 'Read Data Size' is out of range.", "05"},
+        {"5", "1", "12345", "The value for 'I2C Address' is out of range.", "05"},
+    };
+    for (const auto& c : cases) {
+        w->DataDisplay->setText(QStringLiteral("kept"));
+        w->txtCmd2->setText(QString::fromLatin1(c.cmd));
+        w->txtSz2->setText(QString::fromLatin1(c.size));
+        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        dlg.clear();
+        w->cmdRead->click();
+        ASSERT_EQ(dlg.messages().size(), 1u) << c.cmd << "/" << c.size << "/" << c.addr;
+        EXPECT_EQ(dlg.messages()[0], QString::fromLatin1(c.message));
+        EXPECT_EQ(w->txtCmd2->text(), QString::fromLatin1(c.cmdAfter));
+        EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("kept"));
+        EXPECT_TRUE(w->cmdRead->isEnabled());
+    }
+    EXPECT_TRUE(adapter.script().callsTo(kBlockRead).empty());
+}
+
+TEST_F(I2CWindow, FailedReadKeepsTheDisplayAndRestoresTheWindow) {
+    w->DataDisplay->setText(QStringLiteral("01AB"));
+    bool busyDuringRead = false;
+    adapter.script().handler = [&](int dispId, std::vector<AutomationArg>&) {
+        if (dispId == kBlockRead)
+            busyDuringRead = !w->cmdRead->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
+        return word(-1);
+    };
+    w->cmdRead->click();
+    EXPECT_TRUE(busyDuringRead);
+    ASSERT_EQ(dlg.messages().size(), 1u);
+    EXPECT_EQ(dlg.messages()[0], QStringLiteral("Failed Read Data with (decimal) error code : -1"));
+    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("01AB"));
+    EXPECT_TRUE(w->cmdRead->isEnabled());
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(I2CWindow, ControlFailureIsShownAndTheWindowRecovers) {
+    ControlScript::Reply raise;
+    raise.raise = QStringLiteral("Automation error");
+    adapter.script().reply(kBlockRead, raise);
+    adapter.script().reply(kBlockWrite, raise);
+    w->cmdRead->click();
+    w->cmdWrite->click();
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{QStringLiteral("Automation error"),
+                                                    QStringLiteral("Automation error")}));
+    EXPECT_TRUE(w->cmdRead->isEnabled());
+    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(I2CWindow, WriteSendsTheDataBlock) {
+    struct Case {
+        const char* cmd;
+        QString data;
+        const char* addr;
+        int sentCmd;
+        ByteArray sent;
+        int sentAddr;
+    };
+    const Case cases[] = {
+        {"5", QStringLiteral("01 02\n0a"), "12", 5, {1, 2, 10}, 0x12},
+        {"100", QStringLiteral("ff"), "12", 256, {255}, 0x12},
+        {"FFFF", QStringLiteral("\t7F \n"), "12", -1, {0x7F}, 0x12},
+        {"0", QString(), "", 0, {}, 0},
+        {"1", QString(2 * 257, u'5'), "7FFF", 1, ByteArray(257, 0x55), 0x7FFF},
+    };
+    for (const auto& c : cases) {
+        adapter.script().calls.clear();
+        w->txtCmd4->setText(QString::fromLatin1(c.cmd));
+        w->txtWrBlk4->setPlainText(c.data);
+        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        w->cmdWrite->click();
+        const auto calls = adapter.script().callsTo(kBlockWrite);
+        ASSERT_EQ(calls.size(), 1u) << c.cmd;
+        EXPECT_EQ(calls[0].args[0], word(c.sentCmd)) << c.cmd;
+        const ByteArray buffer = bytesOf(calls[0].args[1]);
+        ASSERT_EQ(buffer.size(), 257u) << c.cmd;
+        EXPECT_TRUE(std::equal(c.sent.begin(), c.sent.end(), buffer.begin())) << c.cmd;
+        EXPECT_EQ(calls[0].args[2], word(int(c.sent.size()))) << c.cmd;
+        EXPECT_EQ(calls[0].args[3], word(c.sentAddr)) << c.cmd;
+        EXPECT_EQ(w->txtWrBlk4->toPlainText(), c.data) << "the data box keeps its text";
+    }
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+TEST_F(I2CWindow, RefusedWritesSendNothing) {
+    struct Case {
+        const char* cmd;
+        QString data;
+        const char* addr;
+        const char* message;
+        const char* cmdAfter;
+    };
+    const Case cases[] = {
+        {"0x5", QStringLiteral("01"), "12", "Please enter a valid hex value for 'I2C Command'.",
+         "0x5"},
+        {"5", QStringLiteral("123"), "12", "Please enter valid hexadecimal values for Data.", "05"},
+        {"5", QStringLiteral("01,02"), "12", "Please enter valid hexadecimal values for Data.",
+         "05"},
+        {"5", QString(2 * 258, u'A'), "12", "Please enter at most 257 bytes for 'Data Block'.",
+         "05"},
+        {"10000", QStringLiteral("01"), "12", "The value for 'I2C Command' is out of range.",
+         "10000"},
+        {"5", QStringLiteral("01"), "0FFFF", "The value for 'I2C Address' is out of range.", "05"},
+    };
+    for (const auto& c : cases) {
+        w->txtCmd4->setText(QString::fromLatin1(c.cmd));
+        w->txtWrBlk4->setPlainText(c.data);
+        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        dlg.clear();
+        w->cmdWrite->click();
+        ASSERT_EQ(dlg.messages().size(), 1u) << c.cmd;
+        EXPECT_EQ(dlg.messages()[0], QString::fromLatin1(c.message));
+        EXPECT_EQ(w->txtCmd4->text(), QString::fromLatin1(c.cmdAfter));
+        EXPECT_EQ(w->txtWrBlk4->toPlainText(), c.data);
+        EXPECT_TRUE(w->cmdWrite->isEnabled());
+    }
+    EXPECT_TRUE(adapter.script().callsTo(kBlockWrite).empty());
+}
+
+TEST_F(I2CWindow, WriteStatusIsAskedAfterTheWait) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 writeReturned = -1;
+    qint64 lastStatusAsked = -1;
+    int statusCalls = 0;
+    adapter.script().handler = [&](int dispId, std::vector<AutomationArg>&) {
+        if (dispId == kBlockWrite) writeReturned = clock.elapsed();
+        if (dispId == kErrorStatus) {
+            lastStatusAsked = clock.elapsed();
+            // The write's own status query finds nothing; the one after the wait finds 5.
+            return word(++statusCalls == 1 ? 0 : 5);
+        }
+        return word(0);
+    };
+    bool busyDuringWait = false;
+    QTimer::singleShot(100, w, [&] {
+        busyDuringWait = !w->cmdWrite->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
+    });
+    w->cmdWrite->click();
+    EXPECT_TRUE(busyDuringWait);
+    ASSERT_EQ(statusCalls, 2);
+    EXPECT_GE(lastStatusAsked - writeReturned, 300);
+    ASSERT_EQ(dlg.messages().size(), 1u);
+    EXPECT_EQ(dlg.messages()[0],
+              QStringLiteral("Failed Write Block with (decimal) error code : 5"));
+    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(I2CWindow, AFailedWriteIsReportedWithItsCode) {
+    adapter.script().replyResult(kBlockWrite, word(9));
+    w->cmdWrite->click();
+    EXPECT_EQ(
+        dlg.messages(),
+        (std::vector<QString>{QStringLiteral("Failed Write Block with (decimal) error code : 9")}));
+    EXPECT_TRUE(adapter.script().callsTo(kErrorStatus).empty());
+}
+
+TEST_F(I2CWindow, ReadDuringTheWriteWaitRunsWhole) {
+    replyRead(0, {0x42});
+    QTimer::singleShot(50, w, [&] { w->cmdRead->click(); });
+    w->cmdWrite->click();
+    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("42"));
+    EXPECT_EQ(adapter.script().dispIds(),
+              (std::vector<int>{kBlockWrite, kErrorStatus, kBlockRead, kErrorStatus}));
+    EXPECT_TRUE(w->cmdRead->isEnabled());
+    EXPECT_TRUE(w->cmdWrite->isEnabled());
+}
+
+TEST_F(I2CWindow, ClosingDuringTheWriteWaitEndsTheWrite) {
+    adapter.script().replyResult(kErrorStatus, word(0));
+    adapter.script().replyResult(kErrorStatus, word(5));
+    QTimer::singleShot(100, w, [&] { w->close(); });
+    w->cmdWrite->click();
+    flushDeletes();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(adapter.script().callsTo(kErrorStatus).size(), 1u)
+        << "no status query for a window that is gone";
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+TEST_F(I2CWindow, AddressBoxComplainsWhileTypingAndKeepsTheFocus) {
+    w->txtI2CAddr->clear();
+    QTest::keyClicks(w->txtI2CAddr, QStringLiteral("0x12"));
+    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("0x12"));
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>(3, kAddrChangeMsg)));
+
+    dlg.clear();
+    QTest::keyClick(w->txtI2CAddr, Qt::Key_Tab);
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+
+    // A click on a button is a move too: refused, and the button does not act.
+    dlg.clear();
+    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+    EXPECT_TRUE(adapter.script().calls.empty());
+
+    // Its access key likewise.
+    dlg.clear();
+    QTest::keyClick(w->txtI2CAddr, Qt::Key_W, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
+    EXPECT_TRUE(adapter.script().calls.empty());
+    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("0x12"));
+
+    // Once the text is hex again the focus moves on without a word.
+    dlg.clear();
+    w->txtI2CAddr->setText(QStringLiteral("24"));
+    QTest::keyClick(w->txtI2CAddr, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdRead);
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+}  // namespace
