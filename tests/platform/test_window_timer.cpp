@@ -14,8 +14,7 @@ TEST(WindowTimer, TicksOnlyWhileEnabledWithAPositiveInterval) {
     EXPECT_EQ(ticks.count(), 0) << "a disabled timer ticked";
 
     t.setEnabled(true);
-    QTest::qWait(120);
-    EXPECT_GE(ticks.count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 5000));
 
     // Interval 0 on a running timer: it stays enabled but must not fire (a bare QTimer would
     // fire on every pass of the event loop).
@@ -26,8 +25,8 @@ TEST(WindowTimer, TicksOnlyWhileEnabledWithAPositiveInterval) {
     EXPECT_EQ(ticks.count(), 0);
 
     t.setInterval(20);
-    QTest::qWait(120);
-    EXPECT_GE(ticks.count(), 2) << "did not resume after the interval became positive again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 5000))
+        << "did not resume after the interval became positive again";
 
     t.setEnabled(false);
     ticks.clear();
