@@ -363,4 +363,65 @@ TEST_F(I2CWindow, AddressBoxComplainsWhileTypingAndKeepsTheFocus) {
     EXPECT_TRUE(dlg.shown.empty());
 }
 
+// Opening from the main window's menu: one window at most, texts kept while it is open.
+class I2CWindowFromMenu : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<frmI2COnSMB*>(t)) delete t;
+        flushDeletes();
+    }
+    static std::vector<frmI2COnSMB*> openWindows() {
+        std::vector<frmI2COnSMB*> out;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmI2COnSMB*>(t); f && f->isVisible()) out.push_back(f);
+        return out;
+    }
+
+    ScriptedAdapter adapter;
+    ScriptedDialogs dlg;
+    Form1 form;
+};
+
+TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {
+    form.mnuI2COnSMB_Click();
+    auto open = openWindows();
+    ASSERT_EQ(open.size(), 1u);
+    QPointer<frmI2COnSMB> first = open[0];
+    EXPECT_EQ(first->parentWidget(), nullptr);
+    first->txtCmd2->setText(QStringLiteral("7F"));
+
+    form.mnuI2COnSMB_Click();
+    open = openWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0], first.data());
+    EXPECT_EQ(first->txtCmd2->text(), QStringLiteral("7F"));
+
+    first->close();
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    form.mnuI2COnSMB_Click();
+    open = openWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->txtCmd2->text(), QStringLiteral("00"));
+}
+
+TEST_F(I2CWindowFromMenu, ReopeningDuringTheWaitOfAClosedWindowMakesANewOne) {
+    form.mnuI2COnSMB_Click();
+    QPointer<frmI2COnSMB> first = openWindows().at(0);
+    QPointer<frmI2COnSMB> second;
+    QTimer::singleShot(100, &form, [&] {
+        first->close();
+        form.mnuI2COnSMB_Click();
+        auto open = openWindows();
+        if (open.size() == 1) second = open[0];
+    });
+    first->cmdWrite->click();
+    flushDeletes();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->cmdWrite->isEnabled());
+}
+
 }  // namespace
