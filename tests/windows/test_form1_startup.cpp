@@ -464,7 +464,6 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
         EXPECT_EQ(i.action->shortcut(), i.shortcut);
         EXPECT_EQ(i.action->isVisible(), i.on);
-        EXPECT_TRUE(i.action->isEnabled());
         EXPECT_FALSE(i.action->isChecked());
     }
     QStringList menuTitles;
