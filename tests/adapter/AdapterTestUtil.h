@@ -1,10 +1,11 @@
 #pragma once
 // Shared helpers of the adapter tests (header only; each test file is its own executable).
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "adapter/frmUSB.h"
 #include "platform/ProgramInfo.h"
@@ -12,7 +13,7 @@
 
 // A scripted control plus a program folder of its own, so the error log can be read back.
 class AdapterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         programinfo::setFolderForTests(dir.path());

@@ -141,7 +141,8 @@ TEST_F(AdapterTest, CheckForErrorWidensAndLogsItsOwnText) {
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(" -2 in CheckForError()")));
     // An entry starts with the date and time.
-    EXPECT_TRUE(QDateTime::fromString(log[0].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    EXPECT_TRUE(
+        QDateTime::fromString(log[0].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 }
 
 TEST_F(AdapterTest, ControlLivesUntilCloseDeviceAndIsMadeAgainOnTheNextNeed) {

@@ -33,7 +33,8 @@ TEST_F(AdapterTest, SrecOperationsPassTheirArgumentsAndLogThePath) {
     reply(42, w(-1));
     EXPECT_EQ(usb().ReadSrec(srec, 2, 70000), w(-1));
     const auto read = script().callsTo(42).at(0);
-    EXPECT_EQ(read.args, (std::vector<AutomationValue>{text("C:/fw/app.s19"), w(0), w(2), l(70000)}));
+    EXPECT_EQ(read.args,
+              (std::vector<AutomationValue>{text("C:/fw/app.s19"), w(0), w(2), l(70000)}));
     EXPECT_EQ(read.byRef, (std::vector<bool>{true, false, true, true}));
 
     EXPECT_TRUE(script().callsTo(13).empty());

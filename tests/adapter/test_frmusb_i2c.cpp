@@ -9,9 +9,10 @@ using adaptercodes::kNotByteData;
 AutomationValue bytes(ByteArray b) { return AutomationValue(std::move(b)); }
 
 TEST_F(AdapterTest, BlockReadAsTextReadsTheBlockSizeAfterTheCall) {
-    reply(24, w(0), {{1, AutomationValue(AutomationArray{w(5), AutomationValue(std::uint8_t(0xAB)),
-                                                         l(0), w(9)})},
-                     {2, w(3)}});
+    reply(24, w(0),
+          {{1, AutomationValue(
+                   AutomationArray{w(5), AutomationValue(std::uint8_t(0xAB)), l(0), w(9)})},
+           {2, w(3)}});
     std::int16_t wordAddr = 0x100, size = 4, target = 0x50;
     QString text = QStringLiteral("old");
 
@@ -20,7 +21,8 @@ TEST_F(AdapterTest, BlockReadAsTextReadsTheBlockSizeAfterTheCall) {
     EXPECT_EQ(text, QStringLiteral("05AB00"));
     EXPECT_EQ(size, 3);
     const auto call = script().callsTo(24).at(0);
-    EXPECT_EQ(call.args, (std::vector<AutomationValue>{w(0x100), AutomationValue(), w(4), w(0x50)}));
+    EXPECT_EQ(call.args,
+              (std::vector<AutomationValue>{w(0x100), AutomationValue(), w(4), w(0x50)}));
     EXPECT_EQ(call.byRef, (std::vector<bool>{true, true, true, true}));
 }
 
@@ -54,7 +56,11 @@ TEST_F(AdapterTest, RawBlockReadFillsInPlaceOnlyWhatFits) {
         {"Fills", bytes({1, 2, 3}), 2, 3, 0, {1, 2, 0xEE}},
         {"CallerTooSmall", bytes({1, 2, 3}), 3, 2, kCountDoesNotFit, {0xEE, 0xEE}},
         {"ControlShort", bytes({1}), 2, 3, kCountDoesNotFit, {0xEE, 0xEE, 0xEE}},
-        {"NotBytes", AutomationValue(AutomationArray{w(1), w(-1)}), 2, 3, kNotByteData,
+        {"NotBytes",
+         AutomationValue(AutomationArray{w(1), w(-1)}),
+         2,
+         3,
+         kNotByteData,
          {0xEE, 0xEE, 0xEE}},
         {"Nothing", AutomationValue(), 1, 3, kNotByteData, {0xEE, 0xEE, 0xEE}},
     };
@@ -127,7 +133,8 @@ TEST_F(AdapterTest, EepromByteOperationsAddressTheirTargetAndLogAgain) {
     reply(12, w(6), {{3, w(0x42)}});
     EXPECT_EQ(usb().EEReadByte(addr, writeData, readData), 6);
     EXPECT_EQ(readData, 0x42);
-    EXPECT_EQ(script().callsTo(12).at(1).args, (std::vector<AutomationValue>{l(2), w(160), w(16), w(0)}));
+    EXPECT_EQ(script().callsTo(12).at(1).args,
+              (std::vector<AutomationValue>{l(2), w(160), w(16), w(0)}));
 
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 5);
@@ -144,12 +151,14 @@ TEST_F(AdapterTest, EepromOperationsWithADeviceAddressUseIt) {
     reply(12, w(0), {{3, w(0xA5)}});
     EXPECT_EQ(usb().EERead(0xA2, 0x30, readData), 0);
     EXPECT_EQ(readData, 0xA5);
-    EXPECT_EQ(script().callsTo(12).at(0).args, (std::vector<AutomationValue>{l(2), w(162), w(0x30), w(0)}));
+    EXPECT_EQ(script().callsTo(12).at(0).args,
+              (std::vector<AutomationValue>{l(2), w(162), w(0x30), w(0)}));
 
     reply(12, w(0), {{1, w(0)}, {2, w(0)}});  // the control changes its arguments
     reply(13, w(1));
     EXPECT_EQ(usb().EEWrite(0xA4, 0x31, 0x66), 1);
-    EXPECT_EQ(script().callsTo(12).at(1).args, (std::vector<AutomationValue>{l(1), w(0xA4), w(0x31), w(0x66)}));
+    EXPECT_EQ(script().callsTo(12).at(1).args,
+              (std::vector<AutomationValue>{l(1), w(0xA4), w(0x31), w(0x66)}));
     const QStringList log = logLines();
     ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[2].endsWith(QStringLiteral(" 1 in EEWrite(0066)")));  // values after the call
@@ -166,7 +175,8 @@ TEST_F(AdapterTest, EEPowerHandsOnOnlyAByte) {
 
     std::int16_t data = 255;
     EXPECT_EQ(usb().EEPower(data), 0);
-    EXPECT_EQ(script().callsTo(12).at(0).args, (std::vector<AutomationValue>{l(0), w(255), w(0), w(0)}));
+    EXPECT_EQ(script().callsTo(12).at(0).args,
+              (std::vector<AutomationValue>{l(0), w(255), w(0), w(0)}));
 }
 
 }  // namespace

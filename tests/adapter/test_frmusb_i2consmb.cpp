@@ -91,7 +91,7 @@ TEST_P(BlockReadFitTest, CountsThatDoNotFitCopyNothing) {
 
     EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x20, len, response), c.expected);
     EXPECT_EQ(len, c.count);
-    if (c.expected != 0) EXPECT_EQ(response, before);
+    if (c.expected != 0 || c.count <= 0) EXPECT_EQ(response, before);
     EXPECT_EQ(response.size(), c.callerSize);
 
     const std::int32_t textResult = usb().ReadI2CBlockOnSMB(0x20, len, text);
@@ -103,17 +103,17 @@ TEST_P(BlockReadFitTest, CountsThatDoNotFitCopyNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockReadFitTest,
-    ::testing::Values(
-        FitCase{"FitsExactly", {}, 257, 257, 0},
-        FitCase{"BeyondTheBuffer", {}, 258, 300, kCountDoesNotFit},
-        FitCase{"CallerArrayTooSmall", {}, 4, 2, kCountDoesNotFit},
-        FitCase{"NegativeCountCopiesNothing", {}, -3, 2, 0},
-        FitCase{"ReplacedByShorterArray", bytes({1, 2, 3}), 5, 8, kCountDoesNotFit},
-        FitCase{"ReplacedByElementArray", AutomationValue(AutomationArray{w(0x10), l(0xFF)}), 2, 2,
-                0},
-        FitCase{"ElementNotAByte", AutomationValue(AutomationArray{w(0x10), w(256)}), 2, 2,
-                kNotByteData},
-        FitCase{"NoArray", AutomationValue(QStringLiteral("AB")), 1, 2, kNotByteData}),
+    ::testing::Values(FitCase{"FitsExactly", {}, 257, 257, 0},
+                      FitCase{"BeyondTheBuffer", {}, 258, 300, kCountDoesNotFit},
+                      FitCase{"CallerArrayTooSmall", {}, 4, 2, kCountDoesNotFit},
+                      FitCase{"NegativeCountCopiesNothing", {}, -3, 2, 0},
+                      FitCase{"ReplacedByShorterArray", bytes({1, 2, 3}), 5, 8, kCountDoesNotFit},
+                      FitCase{"ReplacedByElementArray",
+                              AutomationValue(AutomationArray{w(0x10), l(0xFF)}), 2, 2, 0},
+                      FitCase{"ElementNotAByte", AutomationValue(AutomationArray{w(0x10), w(256)}),
+                              2, 2, kNotByteData},
+                      FitCase{"NoArray", AutomationValue(QStringLiteral("AB")), 1, 2,
+                              kNotByteData}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AdapterTest, WriteReadSendsTheLeadingBytesAndAppendsWhatItReads) {

@@ -6,7 +6,7 @@ namespace {
 
 // Records the sleeps asked for instead of waiting.
 class SleepRecorder {
-public:
+  public:
     SleepRecorder() {
         setSleeperForTests([this](int ms) { sleeps.push_back(ms); });
     }
@@ -123,7 +123,8 @@ TEST_F(AdapterTest, KelmCharacteristicPassesValueFirstSleepsAndChecksOnlyAnAccep
         EXPECT_EQ(int(s.callsTo(13).size()), c.statusAsked);
         const QStringList log = logLines();
         ASSERT_EQ(log.size(), c.log.size());
-        for (int i = 0; i < log.size(); ++i) EXPECT_TRUE(log[i].endsWith(c.log[i])) << log[i].toStdString();
+        for (int i = 0; i < log.size(); ++i)
+            EXPECT_TRUE(log[i].endsWith(c.log[i])) << log[i].toStdString();
     }
 }
 

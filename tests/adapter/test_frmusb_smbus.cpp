@@ -42,8 +42,8 @@ TEST_F(AdapterTest, BlockAsTextFollowsTheReturnType) {
         EXPECT_EQ(text, c.expected) << c.type;
     }
     const auto call = script().callsTo(4).at(0);
-    EXPECT_EQ(call.args, (std::vector<AutomationValue>{w(0x23), bytes(ByteArray(129, 0)), w(0),
-                                                       w(0x24)}));
+    EXPECT_EQ(call.args,
+              (std::vector<AutomationValue>{w(0x23), bytes(ByteArray(129, 0)), w(0), w(0x24)}));
     EXPECT_EQ(call.byRef, (std::vector<bool>{true, true, true, true}));
 }
 
@@ -77,8 +77,8 @@ TEST_F(AdapterTest, RawBlockReadCopiesTheCountWhateverTheResultAndLogsNothing) {
     EXPECT_EQ(len, 2);
     EXPECT_FALSE(QFile::exists(logPath()));
     const auto call = script().callsTo(4).at(0);
-    EXPECT_EQ(call.args, (std::vector<AutomationValue>{w(0x40), bytes({1, 2, 3, 4}), w(3),
-                                                       w(0x24)}));
+    EXPECT_EQ(call.args,
+              (std::vector<AutomationValue>{w(0x40), bytes({1, 2, 3, 4}), w(3), w(0x24)}));
     EXPECT_EQ(call.byRef, (std::vector<bool>{false, true, true, true}));
 }
 
@@ -102,8 +102,8 @@ TEST_F(AdapterTest, BlockWriteAndCommandAreWriteTypeWithTheirDetailTexts) {
     EXPECT_EQ(usb().WriteSMBusBlock(0x08, data, 4, 0x24), 2);
     EXPECT_EQ(data, (ByteArray{0xB1, 0xB2, 0xB3, 0xB4}));  // the control had the array itself
     const auto block = script().callsTo(3).at(0);
-    EXPECT_EQ(block.args, (std::vector<AutomationValue>{w(8), bytes({0xA1, 0xA2, 0xA3, 0xA4}),
-                                                        w(4), w(0x24)}));
+    EXPECT_EQ(block.args,
+              (std::vector<AutomationValue>{w(8), bytes({0xA1, 0xA2, 0xA3, 0xA4}), w(4), w(0x24)}));
     EXPECT_EQ(block.byRef, (std::vector<bool>{true, true, true, true}));
 
     reply(11, w(-3));
@@ -139,7 +139,8 @@ TEST_F(AdapterTest, OpenFirstUsedDeviceShowsItsMessageOnlyWhenNotOpened) {
 
     EXPECT_EQ(script().dispIds(), (std::vector<int>{5, 5, 5}));  // no list first
     for (const auto& call : script().callsTo(5)) {
-        EXPECT_EQ(call.args, (std::vector<AutomationValue>{AutomationValue(QStringLiteral("dummy"))}));
+        EXPECT_EQ(call.args,
+                  (std::vector<AutomationValue>{AutomationValue(QStringLiteral("dummy"))}));
         EXPECT_TRUE(call.byRef.at(0));
     }
 }

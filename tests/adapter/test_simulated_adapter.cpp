@@ -11,7 +11,7 @@ using namespace adaptercodes;
 
 // Each test gets a board of its own; the controls the window makes all talk to it.
 class SimulatedAdapterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frmUSB::resetForTests();
         auto b = board;
