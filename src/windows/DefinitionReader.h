@@ -40,7 +40,7 @@ struct DefinitionRecord {
 //     file.close();
 // Every failure is a Failure whose description reads on after "File <name> : ".
 class DefinitionReader {
-public:
+  public:
     // Reads the whole file; Failure when it is missing or cannot be read.
     static DefinitionReader open(const QString& path, int itemsPerRecord);
     // Reads from file contents already in memory.
@@ -56,7 +56,7 @@ public:
 
     static QString decode(const QByteArray& content);
 
-private:
+  private:
     QString readItem();
     bool atLineEnd() const;
     void skipLineEnd();

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
@@ -37,12 +39,35 @@ void place(QWidget* w, int left, int top, int width, int height) {
 // Labels and check boxes keep their own (light) background on the black client area.
 void opaque(QWidget* w) { w->setAutoFillBackground(true); }
 
+// A check box whose caption wraps onto a second line inside its (narrow) box, as the column of
+// controls beside the rows needs.
+class WrappingCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        p.drawControl(QStyle::CE_CheckBox, opt);
+        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
+        const QRect textRect = rect().adjusted(indicator.right() + 4, 0, 0, 0);
+        p.drawItemText(textRect,
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                       opt.palette, isEnabled(), caption, QPalette::WindowText);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // The client area: black, with a banner across the strip above the first row. Decoration only.
 class BannerClient : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
@@ -106,7 +131,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     Check1->setFocusPolicy(Qt::NoFocus);
     Check1->hide();
 
-    Log = new QCheckBox(QStringLiteral("&Start Log (Read)"), client);
+    Log = new WrappingCheckBox(QStringLiteral("&Start Log (Read)"), client);
     place(Log, 11880, 1320, 1215, 375);
     opaque(Log);
 
@@ -119,7 +144,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     place(Label1, 12480, 1800, 615, 255);
     opaque(Label1);
 
-    RefreshWrite = new QCheckBox(QStringLiteral("&Refresh Time (Write)"), client);
+    RefreshWrite = new WrappingCheckBox(QStringLiteral("&Refresh Time (Write)"), client);
     place(RefreshWrite, 11880, 2280, 1215, 375);
     opaque(RefreshWrite);
 
@@ -131,6 +156,13 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     Label2 = new QLabel(QStringLiteral("seconds"), client);
     place(Label2, 12480, 2760, 615, 255);
     opaque(Label2);
+
+    // The column is narrow: a compact font keeps its captions inside their boxes.
+    QFont compact = font();
+    compact.setPointSizeF(7.5);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Log, LogTime, Label1, RefreshWrite, RefreshTime, Label2})
+        w->setFont(compact);
 
     QWidget::setTabOrder(Log, LogTime);
     QWidget::setTabOrder(LogTime, RefreshWrite);
@@ -200,7 +232,8 @@ Form1::~Form1() = default;
 
 std::optional<QString> Form1::CommonDialog1(Dialogs::FileMode mode, const QString& title,
                                             const QString& filter) {
-    std::optional<QString> chosen = dialogs().fileDialog(mode, title, filter, CommonDialog1FileName);
+    std::optional<QString> chosen =
+        dialogs().fileDialog(mode, title, filter, CommonDialog1FileName);
     if (chosen) CommonDialog1FileName = *chosen;
     return chosen;
 }

@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/Failure.h"
 #include "windows/DefinitionReader.h"
@@ -43,30 +44,47 @@ TEST(DefinitionReader, ItemsAndRecords) {
     const std::vector<Case> cases = {
         {"empty file", "", {}},
         {"no line end at the end", "a,b,c,d,e", {L({"a", "b", "c", "d", "e"})}},
-        {"CR LF", "a,b,c,d,e\r\nf,g,h,i,j\r\n",
+        {"CR LF",
+         "a,b,c,d,e\r\nf,g,h,i,j\r\n",
          {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
-        {"LF", "a,b,c,d,e\nf,g,h,i,j\n",
+        {"LF",
+         "a,b,c,d,e\nf,g,h,i,j\n",
          {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
-        {"lone CR", "a,b,c,d,e\rf,g,h,i,j\r",
+        {"lone CR",
+         "a,b,c,d,e\rf,g,h,i,j\r",
          {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
         {"record spread over lines", "a,b\nc\nd,e\n", {L({"a", "b", "c", "d", "e"})}},
-        {"sixth item begins the next record", "a,b,c,d,e,f,g,h,i,j\n",
+        {"sixth item begins the next record",
+         "a,b,c,d,e,f,g,h,i,j\n",
          {L({"a", "b", "c", "d", "e"}), L({"f", "g", "h", "i", "j"})}},
         {"short comment line takes items of the next",
          "#c,x\na,b,c,d,e,f,g,h\n",
          {L({"#c", "x", "a", "b", "c"}), L({"d", "e", "f", "g", "h"})}},
-        {"blanks before and after unquoted items", "  a,\t b ,c  ,d\t,  e  \n",
+        {"blanks before and after unquoted items",
+         "  a,\t b ,c  ,d\t,  e  \n",
          {L({"a", "b", "c", "d", "e"})}},
-        {"quoted items keep commas and blanks", "\"x, y\",\" 1 \",\"\",  \"d\"  ,e\n",
+        {"quoted items keep commas and blanks",
+         "\"x, y\",\" 1 \",\"\",  \"d\"  ,e\n",
          {L({"x, y", " 1 ", "", "d", "e"})}},
-        {"text after a closing quote is dropped", "\"ab\"cd,2,3,4,5\n",
+        {"text after a closing quote is dropped",
+         "\"ab\"cd,2,3,4,5\n",
          {L({"ab", "2", "3", "4", "5"})}},
         {"quoted item across a line end", "\"a\nb\",2,3,4,5\n", {L({"a\nb", "2", "3", "4", "5"})}},
         {"empty items", ",,,,\n", {L({"", "", "", "", ""})}},
         {"an empty line is an empty item", "a,b,c,d\n\n", {L({"a", "b", "c", "d", ""})}},
         {"a comma at the very end opens one more item", "a,b,c,d,", {L({"a", "b", "c", "d", ""})}},
-        {"UTF-8", "\xc2\xb5" "A,1,,,1\n", {L({"\xc2\xb5" "A", "1", "", "", "1"})}},
-        {"Latin-1 when not UTF-8", "\xb5" "A,1,,,1\n", {L({"\xc2\xb5" "A", "1", "", "", "1"})}},
+        {"UTF-8",
+         "\xc2\xb5"
+         "A,1,,,1\n",
+         {L({"\xc2\xb5"
+             "A",
+             "1", "", "", "1"})}},
+        {"Latin-1 when not UTF-8",
+         "\xb5"
+         "A,1,,,1\n",
+         {L({"\xc2\xb5"
+             "A",
+             "1", "", "", "1"})}},
         {"byte order mark skipped", "\xef\xbb\xbf#a,b,c,d,e\n", {L({"#a", "b", "c", "d", "e"})}},
     };
     for (const Case& c : cases) {
@@ -130,7 +148,7 @@ TEST(DefinitionReader, CommentAndWriteFlag) {
     EXPECT_FALSE(r.isComment());
 
     const std::vector<std::pair<const char*, bool>> flags = {
-        {" 1 ", true}, {"1", true}, {"01", false}, {"1.0", false},
+        {" 1 ", true},  {"1", true}, {"01", false},  {"1.0", false},
         {"yes", false}, {"", false}, {"1 1", false}, {"\t1", false},
     };
     for (const auto& [text, writable] : flags) {
@@ -145,7 +163,7 @@ TEST(DefinitionReader, NumberItems) {
     DefinitionRecord r;
     r.line = 7;
     const std::vector<std::pair<const char*, int>> good = {
-        {"&H12", 18}, {"&h12", 18}, {"18", 18},  {"18.5", 18},
+        {"&H12", 18}, {"&h12", 18}, {"18", 18}, {"18.5", 18},
         {"19.5", 20}, {"300", 300}, {"-5", -5}, {"32767", 32767},
     };
     for (const auto& [text, value] : good) {

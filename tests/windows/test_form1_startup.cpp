@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -6,7 +8,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "adapter/DispIds.h"
@@ -28,11 +29,12 @@ const QString kNotFound = QStringLiteral(
     "UA3310/UA3320 not found! Please close this program, then connect an UA3310/UA3320 and "
     "restart.");
 const QString kInitialTitle = QStringLiteral("Charge Option (Addr 0x12)");
-const QString kInitialBit0Tip = QStringLiteral("Charge Inhibit 0: Enable Charge; 1: Inhibit Charge");
+const QString kInitialBit0Tip =
+    QStringLiteral("Charge Inhibit 0: Enable Charge; 1: Inhibit Charge");
 
 // A program folder of the test's own, with the files each case writes into it.
 class Form1Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         programinfo::setFolderForTests(dir.path());
@@ -292,8 +294,8 @@ TEST_F(Form1Startup, NineRecordsStackTheRows) {
         EXPECT_EQ(r->Caption(), QStringLiteral("Row%1").arg(i));
         EXPECT_TRUE(r->isVisible());
         EXPECT_EQ(r->parentWidget(), run.form->centralWidget());
-        EXPECT_EQ(r->geometry(), QRect(twips(240), twips(720 + 1215 * i), size.width(),
-                                       size.height()));
+        EXPECT_EQ(r->geometry(),
+                  QRect(twips(240), twips(720 + 1215 * i), size.width(), size.height()));
     }
     // Rows 0 to 7 lie inside the client area; row 8 is cut by its bottom edge.
     const int clientHeight = run.form->centralWidget()->height();
@@ -445,8 +447,10 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         bool on;
     };
     const std::vector<Item> items = {
-        {f.mnuActions, f.mnuReadAll, "&Read All Registers", QKeySequence(Qt::CTRL | Qt::Key_R), true},
-        {f.mnuActions, f.mnuWriteAll, "&Write All Registers", QKeySequence(Qt::CTRL | Qt::Key_W), true},
+        {f.mnuActions, f.mnuReadAll, "&Read All Registers", QKeySequence(Qt::CTRL | Qt::Key_R),
+         true},
+        {f.mnuActions, f.mnuWriteAll, "&Write All Registers", QKeySequence(Qt::CTRL | Qt::Key_W),
+         true},
         {f.mnuActions, f.mnuReadLog, "&Log Read data", {}, false},
         {f.mnuActions, f.mnuKeepRefreshing, "&Keep refreshing (write)", {}, false},
         {f.mnuSettings, f.mnuExport, "&Export", {}, true},
@@ -534,11 +538,11 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
 
 // The files that ship beside the program, read by the window against the simulated adapter.
 class ShippedFiles : public Form1Startup {
-protected:
+  protected:
     void SetUp() override {
         Form1Startup::SetUp();
-        const QDir data(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(
-            QStringLiteral("../../data")));
+        const QDir data(
+            QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../../data")));
         for (const char* name : {"Registers.txt", "TestRegisters.txt", "tz58306.ini"}) {
             const QString n = QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(data.filePath(n), dir.filePath(n))) << name;
