@@ -21,9 +21,10 @@ class BitButton : public QAbstractButton {
     QColor colour() const { return m_colour; }
     void setColour(const QColor& c);
 
-    // The caption is the button's text (QAbstractButton::setText already ignores an equal text).
-    QString caption() const { return text(); }
-    void setCaption(const QString& s) { setText(s); }
+    // The caption is kept here rather than as the button's text: setting that text costs a
+    // geometry update and an accessibility event each time.
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& s);
 
     QSize sizeHint() const override;
 
@@ -32,12 +33,17 @@ class BitButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // A click makes a set button clear and any other one set: a grayed button shows "0", so the
     // user who clicks it expects to see it turn to "1".
     void toggle();
+    // Asks for one repaint however many things change before it comes.
+    void changed();
 
     State m_state = State::Grayed;
     QColor m_colour;
+    QString m_caption;
+    bool m_repaintAsked = false;
 };

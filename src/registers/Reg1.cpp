@@ -10,6 +10,7 @@
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
+#include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
 
 namespace {
@@ -150,8 +151,10 @@ std::int16_t Reg1::Address() const { return m_address.value_or(0); }
 void Reg1::setBitDescription(const QString& sName) {
     if (sName.isEmpty()) return;
     const QStringList elements = sName.split(QLatin1Char('|'));
-    for (int i = 0; i < kBits && i < elements.size(); ++i)
+    for (int i = 0; i < kBits && i < elements.size(); ++i) {
         chkChargeOption[i]->setToolTip(elements[i]);
+        m_reserved[i] = elements[i] == reservedText();
+    }
 }
 
 void Reg1::Read() { cmdRead_Click(); }
@@ -174,10 +177,11 @@ void Reg1::chkChargeOption_Click(int Index) {
     BitButton* b = chkChargeOption[Index];
     if (b->state() == BitButton::State::Set) {
         b->setCaption(QStringLiteral("1"));
-        b->setColour(setColour());
+        b->setColour(bitcolours::set());
     } else {
         b->setCaption(QStringLiteral("0"));
-        b->setColour(b->state() == BitButton::State::Grayed ? grayColour() : clearColour());
+        b->setColour(b->state() == BitButton::State::Grayed ? bitcolours::gray()
+                                                            : bitcolours::clear());
     }
     if (m_redrawing)
         m_bitsChanged = true;
@@ -208,10 +212,10 @@ void Reg1::ValToBits(std::int16_t nVal) {
         const bool one = (bits >> i) & 1u;
         b->setState(one ? BitButton::State::Set : BitButton::State::Clear);
         b->setCaption(one ? QStringLiteral("1") : QStringLiteral("0"));
-        if (b->toolTip() == reservedText())
-            b->setColour(grayColour());
+        if (m_reserved[i])
+            b->setColour(bitcolours::gray());
         else
-            b->setColour(one ? setColour() : clearColour());
+            b->setColour(one ? bitcolours::set() : bitcolours::clear());
     }
     m_redrawing = false;
     // A redraw that changed a button leaves the canonical text of the word; one that changed
@@ -235,7 +239,7 @@ void Reg1::txtVal_Validate() { ValToBits(numtext::hexValRead(txtVal->text())); }
 
 void Reg1::UserControl_Initialize() {
     for (BitButton* b : chkChargeOption) {
-        b->setColour(grayColour());
+        b->setColour(bitcolours::gray());
         b->setCaption(QStringLiteral("0"));
         b->setState(BitButton::State::Grayed);
     }

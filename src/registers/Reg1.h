@@ -56,11 +56,6 @@ class Reg1 : public QWidget {
     QPushButton* readButton() const { return cmdRead; }
     QPushButton* writeButton() const { return cmdWrite; }
 
-    // The three bit colours.
-    static QColor setColour() { return QColor(0x80, 0xFF, 0x80); }
-    static QColor clearColour() { return QColor(0xFF, 0x80, 0x80); }
-    static QColor grayColour() { return QColor(0xC0, 0xC0, 0xC0); }
-
   signals:
     void UserValueChanged(const QString& sUserValue);
     void ReadCompleted(const QString& sValue);
@@ -93,6 +88,9 @@ class Reg1 : public QWidget {
 
     // The command code last set; none until Address is set.
     std::optional<std::int16_t> m_address;
+    // Per bit: its description (tool tip) is exactly "RSVD". Kept with the tool tip so a redraw
+    // need not fetch sixteen tool tips.
+    std::array<bool, kBits> m_reserved{};
     // While a redraw from a word runs, the bit-change steps leave the hex text to the redraw,
     // which writes it once at its end if any button changed (the visible result is the same).
     bool m_redrawing = false;

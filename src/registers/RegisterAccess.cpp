@@ -21,7 +21,7 @@ void showRaised(const QString& operation, const QString& description) {
 std::optional<std::uint8_t> commandCode(std::optional<std::int16_t> address,
                                         const QString& operation) {
     if (!address) {
-        dialogs().message(operation + QStringLiteral(" ERROR: no register address is set"));
+        dialogs().message(operation + QStringLiteral(" ERROR: the register address is not set"));
         return std::nullopt;
     }
     if (*address < 0 || *address > 255) {
