@@ -203,16 +203,11 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelpAbout = item(mnuHelp, "&About", &Form1::mnuHelpAbout_Click);
 
-    // The check marks of these two belong to their handlers: a menu click must not turn the mark
-    // over before the handler has looked at it, so the automatic toggle is undone first.
-    for (auto [a, handler] : {std::pair{mnuReadLog, &Form1::mnuReadLog_Click},
-                              std::pair{mnuKeepRefreshing, &Form1::mnuKeepRefreshing_Click}}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a, handler](bool checked) {
-            a->setChecked(!checked);
-            (this->*handler)();
-        });
-    }
+    // These two carry the check marks of the logging and refreshing jobs.
+    mnuReadLog->setCheckable(true);
+    connect(mnuReadLog, &QAction::triggered, this, &Form1::mnuReadLog_Click);
+    mnuKeepRefreshing->setCheckable(true);
+    connect(mnuKeepRefreshing, &QAction::triggered, this, &Form1::mnuKeepRefreshing_Click);
     for (QAction* off : {mnuReadLog, mnuKeepRefreshing, mnuReadLogInterval, mnuWriteLogInterval})
         off->setVisible(false);
 
