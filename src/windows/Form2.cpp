@@ -1,0 +1,86 @@
+#include "windows/Form2.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Twips.h"
+#include "registers/Reg2.h"
+#include "windows/DefinitionReader.h"
+
+namespace {
+
+constexpr const char* kTestRegisterFile = "TestRegisters.txt";
+constexpr int kItemsPerRecord = 4;
+// A record's items: title, address, one not used, bit names. The write flag that the register
+// file has would follow them; here it is always missing, so every column hides Write.
+constexpr int kTitleItem = 0;
+constexpr int kAddressItem = 1;
+constexpr int kBitNamesItem = 3;
+constexpr int kWriteFlagItem = 4;
+
+// The window's background picture: a soft blue fade with a faint grid, drawn once.
+QPixmap drawBackground(const QSize& size) {
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient fade(0, 0, 0, size.height());
+    fade.setColorAt(0.0, QColor(0xE8, 0xEE, 0xF6));
+    fade.setColorAt(1.0, QColor(0xB8, 0xC8, 0xDC));
+    p.fillRect(pm.rect(), fade);
+    p.setPen(QColor(0xFF, 0xFF, 0xFF, 0x50));
+    const int step = twips(600);
+    for (int x = 0; x < size.width(); x += step) p.drawLine(x, 0, x, size.height());
+    for (int y = 0; y < size.height(); y += step) p.drawLine(0, y, size.width(), y);
+    return pm;
+}
+
+}  // namespace
+
+Form2::Form2(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Test registers"));
+    resize(twips(16425), twips(9270));
+    m_background = drawBackground(size());
+
+    auto* column0 = new Reg2(this);
+    column0->setGeometry(twips(120), twips(720), twips(2535), twips(7215));
+    Reg2_i.push_back(column0);
+}
+
+Reg2* Form2::addColumn(int index) {
+    const Reg2* previous = Reg2_i[index - 1];
+    auto* column = new Reg2(this);
+    column->setGeometry(previous->x() + previous->width(), previous->y(), previous->width(),
+                        previous->height());
+    column->show();
+    Reg2_i.push_back(column);
+    return column;
+}
+
+void Form2::Form_Load() {
+    const QString name = QString::fromLatin1(kTestRegisterFile);
+    try {
+        DefinitionReader file =
+            DefinitionReader::open(programinfo::pathInFolder(name), kItemsPerRecord);
+        int n = 0;
+        while (!file.atEnd()) {
+            const DefinitionRecord record = file.readRecord();
+            if (record.isComment()) continue;
+            Reg2* column = n == 0 ? Reg2_i[0] : addColumn(n);
+            column->setCaption(record.items.value(kTitleItem));
+            column->setAddress(record.number(kAddressItem));
+            column->setReadOnly(record.writable(kWriteFlagItem));
+            column->setBitDescription(record.items.value(kBitNamesItem));
+            ++n;
+        }
+        file.close();
+    } catch (const Failure& f) {
+        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" : ") + f.description());
+    }
+}
+
+void Form2::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_background);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+class Reg2;
+
+// The test-register window "Test registers": one test-register column per record of
+// "TestRegisters.txt", side by side. Nothing in the program opens it; whoever creates it runs
+// Form_Load once, as loading the window does.
+class Form2 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form2(QWidget* parent = nullptr);
+
+    // Builds the columns from the file; a failure is shown and keeps the columns built so far.
+    void Form_Load();
+
+    // The columns, element 0 first; element 0 exists from the start.
+    std::vector<Reg2*> Reg2_i;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // Creates column `index` (1, 2, ...) to the right of column index - 1, with its size.
+    Reg2* addColumn(int index);
+
+    QPixmap m_background;
+};

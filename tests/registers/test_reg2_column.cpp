@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/Twips.h"
+#include "registers/Reg2.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "windows/modSettings.h"
+
+namespace {
+
+constexpr int kOpWriteWord = 1;
+constexpr int kOpReadWord = 2;
+
+bool hourglassShown() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+struct CursorDialogs : ScriptedDialogs {
+    std::vector<bool> hourglassAtMessage;
+    void message(const QString& text, const QString& title) override {
+        hourglassAtMessage.push_back(hourglassShown());
+        ScriptedDialogs::message(text, title);
+    }
+    QStringList texts() const {
+        const auto m = messages();
+        return QStringList(m.begin(), m.end());
+    }
+};
+
+// The boxes from bit 15 down to 0: '1' checked, '0' unchecked, '-' grayed.
+std::string boxStates(const Reg2& col) {
+    std::string s;
+    for (int i = 15; i >= 0; --i) {
+        const Qt::CheckState st = col.bitBox(i)->checkState();
+        s += st == Qt::Checked ? '1' : st == Qt::Unchecked ? '0' : '-';
+    }
+    return s;
+}
+
+// The colours from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
+std::string boxColours(const Reg2& col) {
+    std::string s;
+    for (int i = 15; i >= 0; --i) {
+        const QColor c = col.bitColour(i);
+        s += c == QColor(0x80, 0xFF, 0x80)   ? 'g'
+             : c == QColor(0xFF, 0x80, 0x80) ? 'r'
+             : c == QColor(0xC0, 0xC0, 0xC0) ? 's'
+                                             : '?';
+    }
+    return s;
+}
+
+QStringList captions(const Reg2& col) {
+    QStringList out;
+    for (int i = 0; i < 16; ++i) out << col.bitBox(i)->text();
+    return out;
+}
+
+const QStringList kInitialNames = {
+    "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",    "TMOD_TSHUT", "TM_SPEEDUP",
+    "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",  "en_ext_clk", "TMOD_IBAT",
+    "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]"};
+
+class Reg2Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        modSettings::nSMBAddr = 0x24;
+        col.setAddress(1);
+    }
+    void TearDown() override {
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "pointer not restored";
+        modSettings::nSMBAddr = 0;
+    }
+    void replyRead(std::int32_t result, std::int16_t word = 0) {
+        ControlScript::Reply r;
+        r.result = AutomationValue(static_cast<std::int16_t>(result));
+        r.outs[1] = AutomationValue(word);
+        adapter.script().reply(kOpReadWord, r);
+    }
+    void read(std::int16_t word) {
+        replyRead(0, word);
+        col.readButton()->click();
+    }
+    std::vector<ControlScript::Call> reads() { return adapter.script().callsTo(kOpReadWord); }
+    std::vector<ControlScript::Call> writes() { return adapter.script().callsTo(kOpWriteWord); }
+
+    ScriptedAdapter adapter;
+    CursorDialogs dlg;
+    Reg2 col;
+};
+
+TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
+    EXPECT_EQ(col.frame()->geometry(), QRect(twips(120), 0, twips(2205), twips(6900)));
+    for (int i : {0, 7, 15})
+        EXPECT_EQ(col.bitBox(i)->geometry(),
+                  QRect(twips(120), twips(5760 - 360 * i), twips(2100), twips(255)))
+            << "bit " << i;
+    EXPECT_EQ(col.readButton()->geometry(), QRect(twips(120), twips(6120), twips(735), twips(255)));
+    EXPECT_EQ(col.writeButton()->geometry(),
+              QRect(twips(120), twips(6480), twips(735), twips(255)));
+    EXPECT_EQ(col.prefixLabel()->geometry(),
+              QRect(twips(900), twips(6555), twips(165), twips(255)));
+    EXPECT_EQ(col.hexBox()->geometry(), QRect(twips(1080), twips(6480), twips(735), twips(285)));
+
+    EXPECT_EQ(col.Caption(), "0x01 Test Mode 0");
+    EXPECT_EQ(col.prefixLabel()->text(), "0x");
+    EXPECT_EQ(col.readButton()->text(), "Read");
+    EXPECT_EQ(col.writeButton()->text(), "Write");
+    EXPECT_EQ(captions(col), kInitialNames);
+    EXPECT_EQ(boxStates(col), "----------------");
+    EXPECT_EQ(boxColours(col), "ssssssssssssssss");
+    EXPECT_EQ(col.Value(), "");
+    EXPECT_EQ(col.hexBox()->maxLength(), 4);
+    EXPECT_TRUE(col.ReadOnly()) << "Write is shown at first";
+    EXPECT_TRUE(col.addressLabel()->isHidden());
+    Reg2 fresh;
+    EXPECT_EQ(fresh.Address(), 0);
+}
+
+TEST_F(Reg2Test, ReadTurnsEveryGrayedBoxCheckedOrUnchecked) {
+    const struct {
+        std::int16_t word;
+        const char* hex;
+        const char* states;
+        const char* colours;
+    } cases[] = {
+        {0x00A5, "A5", "0000000010100101", "rrrrrrrrgrgrrgrg"},
+        {-32768, "8000", "1000000000000000", "grrrrrrrrrrrrrrr"},
+        {0, "0", "0000000000000000", "rrrrrrrrrrrrrrrr"},
+        {-1, "FFFF", "1111111111111111", "gggggggggggggggg"},
+    };
+    for (const auto& c : cases) {
+        read(c.word);
+        EXPECT_EQ(col.Value(), c.hex) << c.word;
+        EXPECT_EQ(boxStates(col), c.states) << c.word;
+        EXPECT_EQ(boxColours(col), c.colours) << c.word;
+    }
+    ASSERT_EQ(reads().size(), 4u);
+    EXPECT_EQ(reads()[0].args[0].toInt(), 1);
+    EXPECT_EQ(reads()[0].args[2].toInt(), 0x24);
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+TEST_F(Reg2Test, ExactRsvdBoxesAreGreyAfterEveryReadAndColouredByAClick) {
+    col.setBitDescription("RSVD|rsvd| RSVD|RSVD");  // bits 0 and 3 reserved
+    EXPECT_EQ(boxColours(col), "ssssssssssssssss");
+    read(0x0009);  // bits 0 and 3 are 1
+    EXPECT_EQ(boxColours(col), "rrrrrrrrrrrrsrrs");
+    EXPECT_EQ(boxStates(col), "0000000000001001") << "a reserved box keeps its state";
+    read(0x0000);
+    EXPECT_EQ(boxColours(col), "rrrrrrrrrrrrsrrs");
+
+    col.bitBox(0)->click();
+    EXPECT_EQ(boxColours(col).back(), 'g');
+    EXPECT_EQ(col.Value(), "1");
+    read(0x0001);
+    EXPECT_EQ(boxColours(col).back(), 's');
+}
+
+TEST_F(Reg2Test, FailedReadKeepsTextAndBoxes) {
+    read(0x1234);
+    replyRead(3);
+    replyRead(3);
+    replyRead(3);
+    replyRead(9);
+    col.readButton()->click();
+    EXPECT_EQ(reads().size(), 5u);
+    EXPECT_EQ(dlg.texts(), QStringList{"Read ERROR 9"});
+    EXPECT_EQ(dlg.hourglassAtMessage, std::vector<bool>{true});
+    EXPECT_EQ(col.Value(), "1234");
+    EXPECT_EQ(boxStates(col), "0001001000110100");
+
+    replyRead(3);
+    replyRead(3);
+    replyRead(3);
+    replyRead(0, 7);
+    col.readButton()->click();
+    EXPECT_EQ(reads().size(), 9u);
+    EXPECT_EQ(col.Value(), "7");
+    EXPECT_EQ(dlg.texts().size(), 1);
+}
+
+TEST_F(Reg2Test, BitDescriptionRenamesBoxesFromBitZero) {
+    col.setBitDescription("");
+    EXPECT_EQ(captions(col), kInitialNames);
+
+    col.setBitDescription("A|B");
+    QStringList expected = kInitialNames;
+    expected[0] = "A";
+    expected[1] = "B";
+    EXPECT_EQ(captions(col), expected);
+
+    col.setBitDescription("X||Z");
+    expected[0] = "X";
+    expected[1] = "";
+    expected[2] = "Z";
+    EXPECT_EQ(captions(col), expected);
+
+    QStringList twenty;
+    for (int i = 0; i < 20; ++i) twenty << QString("n%1").arg(i);
+    col.setBitDescription(twenty.join('|'));
+    EXPECT_EQ(captions(col), twenty.mid(0, 16));
+    EXPECT_EQ(boxColours(col), "ssssssssssssssss") << "renaming recolours nothing";
+}
+
+TEST_F(Reg2Test, ValueSetsOnlyTheTextAndWriteSendsItsWord) {
+    read(0x0101);
+    col.setValue("12");
+    EXPECT_EQ(col.Value(), "12");
+    EXPECT_EQ(boxStates(col), "0000000100000001");
+    col.setValue("12345");
+    EXPECT_EQ(col.Value(), "1234");
+
+    const struct {
+        const char* text;
+        int word;
+    } cases[] = {{"12", 0x12}, {"", 0}, {"12G4", 0x12}, {"F902", -1790}, {" 8", 8}};
+    for (const auto& c : cases) {
+        adapter.script().calls.clear();
+        col.setValue(c.text);
+        col.writeButton()->click();
+        ASSERT_EQ(writes().size(), 1u) << c.text;
+        EXPECT_EQ(writes()[0].args[0].toInt(), 1);
+        EXPECT_EQ(writes()[0].args[1].toInt(), c.word) << c.text;
+        EXPECT_EQ(writes()[0].args[2].toInt(), 0x24);
+        EXPECT_EQ(col.Value(), c.text);
+        EXPECT_EQ(boxStates(col), "0000000100000001") << "a write changes no box";
+    }
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+TEST_F(Reg2Test, FailedWriteShowsItsCode) {
+    adapter.script().replyResult(kOpWriteWord, std::int16_t(4));
+    col.setValue("5");
+    col.writeButton()->click();
+    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(dlg.texts(), QStringList{"Write ERROR 4"});
+    EXPECT_EQ(dlg.hourglassAtMessage, std::vector<bool>{true});
+    EXPECT_EQ(col.Value(), "5");
+}
+
+TEST_F(Reg2Test, CheckedBoxesMakeTheHexTextAndGrayedCountZero) {
+    col.bitBox(15)->setCheckState(Qt::Checked);
+    EXPECT_EQ(col.Value(), "8000") << "the grayed boxes count 0";
+    col.bitBox(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(col.Value(), "8001");
+    for (int i = 1; i < 15; ++i) col.bitBox(i)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(col.Value(), "8001");
+    EXPECT_EQ(boxColours(col), "grrrrrrrrrrrrrrg");
+    EXPECT_EQ(col.BitsToHexVal(), "8001");
+
+    Reg2 fresh;
+    EXPECT_EQ(fresh.BitsToHexVal(), "0");
+    EXPECT_EQ(fresh.Value(), "0");
+}
+
+TEST_F(Reg2Test, ReadOnlyTrueShowsWrite) {
+    col.setReadOnly(false);
+    EXPECT_TRUE(col.writeButton()->isHidden());
+    EXPECT_FALSE(col.ReadOnly());
+    col.setReadOnly(true);
+    EXPECT_FALSE(col.writeButton()->isHidden());
+    EXPECT_TRUE(col.ReadOnly());
+}
+
+TEST_F(Reg2Test, AddressUnsetOrOutsideAByteReachesNoAdapter) {
+    col.setValue("3");
+    col.setAddress(300);
+    EXPECT_EQ(col.Address(), 300);
+    EXPECT_EQ(col.addressLabel()->text(), "300");
+    col.readButton()->click();
+    col.writeButton()->click();
+    Reg2 unset;
+    unset.readButton()->click();
+    unset.writeButton()->click();
+
+    EXPECT_TRUE(adapter.script().calls.empty());
+    const QStringList m = dlg.texts();
+    ASSERT_EQ(m.size(), 4);
+    EXPECT_TRUE(m[0].startsWith("Read ERROR") && m[0].contains("300")) << m[0].toStdString();
+    EXPECT_TRUE(m[1].startsWith("Write ERROR") && m[1].contains("300")) << m[1].toStdString();
+    EXPECT_TRUE(m[2].startsWith("Read ERROR") && m[2].contains("not set")) << m[2].toStdString();
+    EXPECT_TRUE(m[3].startsWith("Write ERROR") && m[3].contains("not set"));
+    EXPECT_EQ(col.Value(), "3");
+}
+
+TEST_F(Reg2Test, FailureRaisedByTheAdapterIsShown) {
+    read(0x0003);
+    ControlScript::Reply r;
+    r.raise = "adapter unplugged";
+    adapter.script().reply(kOpReadWord, r);
+    col.readButton()->click();
+    EXPECT_EQ(reads().size(), 2u);
+    ASSERT_EQ(dlg.texts().size(), 1);
+    EXPECT_TRUE(dlg.texts()[0].contains("adapter unplugged"));
+    EXPECT_EQ(col.Value(), "3");
+}
+
+TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
+    ScriptedAdapter adapter;
+    ScriptedDialogs dlg;
+    Reg2 col;
+    col.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&col));
+    QCheckBox* box = col.bitBox(4);
+    const QPoint onBox(twips(120), box->height() / 2);
+
+    const struct {
+        Qt::CheckState state;
+        QColor colour;
+        const char* hex;
+    } clicks[] = {
+        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
+        {Qt::Unchecked, QColor(0xFF, 0x80, 0x80), "0"},
+        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
+    };
+    for (const auto& c : clicks) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
+        EXPECT_EQ(box->checkState(), c.state);
+        EXPECT_EQ(col.bitColour(4), c.colour);
+        EXPECT_EQ(col.Value(), c.hex);
+    }
+    EXPECT_EQ(col.bitBox(5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
+    EXPECT_TRUE(adapter.script().calls.empty()) << "a click writes nothing";
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "platform/ProgramInfo.h"
+#include "platform/Twips.h"
+#include "registers/Reg2.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "windows/Form2.h"
+
+namespace {
+
+const QStringList kInitialNames = {
+    "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",    "TMOD_TSHUT", "TM_SPEEDUP",
+    "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",  "en_ext_clk", "TMOD_IBAT",
+    "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]"};
+
+QStringList names(const Reg2* col) {
+    QStringList out;
+    for (int i = 0; i < 16; ++i) out << col->bitBox(i)->text();
+    return out;
+}
+
+// The design column as it is before any record reaches it.
+void expectUntouched(const Reg2* col) {
+    EXPECT_EQ(col->Caption(), "0x01 Test Mode 0");
+    EXPECT_EQ(names(col), kInitialNames);
+    EXPECT_EQ(col->addressLabel()->text(), "") << "no address";
+    EXPECT_FALSE(col->writeButton()->isHidden());
+    EXPECT_EQ(col->geometry(), QRect(twips(120), twips(720), twips(2535), twips(7215)));
+}
+
+class Form2Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        programinfo::setFolderForTests(dir.path());
+    }
+    void TearDown() override { programinfo::setFolderForTests(QString()); }
+
+    void writeFile(const QByteArray& content) {
+        QFile f(dir.filePath("TestRegisters.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void load() {
+        form = std::make_unique<Form2>();
+        form->Form_Load();
+    }
+
+    QTemporaryDir dir;
+    ScriptedAdapter adapter;
+    ScriptedDialogs dlg;
+    std::unique_ptr<Form2> form;
+};
+
+TEST_F(Form2Test, WindowHasItsCaptionSizeAndBackground) {
+    Form2 w;
+    EXPECT_EQ(w.windowTitle(), "Test registers");
+    EXPECT_EQ(w.size(), QSize(twips(16425), twips(9270)));
+    ASSERT_EQ(w.Reg2_i.size(), 1u);
+    expectUntouched(w.Reg2_i[0]);
+
+    QWidget plain;
+    plain.resize(w.size());
+    const QImage drawn = w.grab(QRect(0, 0, 40, 40)).toImage();
+    const QImage bare = plain.grab(QRect(0, 0, 40, 40)).toImage();
+    EXPECT_NE(drawn, bare) << "the window paints a picture of its own";
+    EXPECT_TRUE(dlg.shown.empty());
+    EXPECT_TRUE(adapter.script().calls.empty()) << "creating the window reads nothing";
+}
+
+TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
+    writeFile(
+        "\"Reg A\",&H10,,\"a0|a1\"\n"
+        "#between, 1, 2, 3\n"
+        "\"Reg B\",17,unused,\"b0\"\n"
+        "\"Reg C\",&h12,,\"c0|c1|c2\"\n");
+    load();
+
+    EXPECT_TRUE(dlg.shown.empty());
+    ASSERT_EQ(form->Reg2_i.size(), 3u);
+    const struct {
+        const char* title;
+        int address;
+        int left;
+        const char* bit0;
+    } expected[] = {
+        {"Reg A", 0x10, 120, "a0"}, {"Reg B", 17, 2655, "b0"}, {"Reg C", 0x12, 5190, "c0"}};
+    for (int k = 0; k < 3; ++k) {
+        const Reg2* col = form->Reg2_i[k];
+        EXPECT_EQ(col->Caption(), expected[k].title);
+        EXPECT_EQ(col->Address(), expected[k].address) << k;
+        EXPECT_EQ(col->geometry(),
+                  QRect(twips(expected[k].left), twips(720), twips(2535), twips(7215)))
+            << k;
+        EXPECT_FALSE(col->isHidden()) << k;
+        EXPECT_EQ(col->bitBox(0)->text(), expected[k].bit0);
+        EXPECT_FALSE(col->ReadOnly()) << "no record carries a write flag";
+        EXPECT_TRUE(col->writeButton()->isHidden());
+    }
+    EXPECT_EQ(form->Reg2_i[0]->bitBox(1)->text(), "a1");
+    EXPECT_EQ(form->Reg2_i[0]->bitBox(2)->text(), "TMOD_DAC") << "boxes past the list keep names";
+    EXPECT_EQ(form->Reg2_i[1]->bitBox(15)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(form->Reg2_i[2]->Value(), "");
+    EXPECT_TRUE(adapter.script().calls.empty());
+}
+
+TEST_F(Form2Test, EmptyOrCommentOnlyFileLeavesTheDesignColumn) {
+    for (const char* content : {"", "#one,2,3,4\n# two,,,\n"}) {
+        writeFile(content);
+        load();
+        EXPECT_TRUE(dlg.shown.empty()) << content;
+        ASSERT_EQ(form->Reg2_i.size(), 1u);
+        expectUntouched(form->Reg2_i[0]);
+    }
+}
+
+TEST_F(Form2Test, MissingFileIsReportedAndLeavesTheDesignColumn) {
+    load();
+    ASSERT_EQ(int(dlg.messages().size()), 1);
+    EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
+    EXPECT_GT(dlg.messages()[0].size(), QString("File TestRegisters.txt : ").size());
+    ASSERT_EQ(form->Reg2_i.size(), 1u);
+    expectUntouched(form->Reg2_i[0]);
+}
+
+TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {
+    writeFile(
+        "\"Reg A\",1,,\"a0\"\n"
+        "\"Reg B\",twelve,,\"b0\"\n"
+        "\"Reg C\",3,,\"c0\"\n");
+    load();
+
+    ASSERT_EQ(int(dlg.messages().size()), 1);
+    EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
+    ASSERT_EQ(form->Reg2_i.size(), 2u) << "the records after it are not read";
+    const Reg2* bad = form->Reg2_i[1];
+    EXPECT_EQ(bad->Caption(), "Reg B");
+    EXPECT_EQ(bad->addressLabel()->text(), "") << "no address";
+    EXPECT_EQ(names(bad), kInitialNames);
+    EXPECT_EQ(bad->x(), twips(2655));
+}
+
+TEST_F(Form2Test, AddressBeyondSixteenBitsFails) {
+    writeFile("\"Reg A\",40000,,\"a0\"\n");
+    load();
+    ASSERT_EQ(int(dlg.messages().size()), 1);
+    EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
+    EXPECT_EQ(form->Reg2_i[0]->Caption(), "Reg A");
+    EXPECT_EQ(form->Reg2_i[0]->addressLabel()->text(), "");
+}
+
+TEST_F(Form2Test, OneItemCommentLineShiftsTheRecords) {
+    // The comment record takes "Reg A", &H10 and the empty item; the next record then starts
+    // with the bit names and meets "Reg B" as its address.
+    writeFile(
+        "#header\n"
+        "\"Reg A\",&H10,,\"a0|a1\"\n"
+        "\"Reg B\",&H11,,\"b0\"\n");
+    load();
+
+    ASSERT_EQ(form->Reg2_i.size(), 1u);
+    EXPECT_EQ(form->Reg2_i[0]->Caption(), "a0|a1");
+    ASSERT_EQ(int(dlg.messages().size()), 1);
+    EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
+}
+
+TEST_F(Form2Test, EmptyLastLineFailsAfterEveryCompleteRecord) {
+    writeFile(
+        "\"Reg A\",1,,\"a0\"\n"
+        "\"Reg B\",2,,\"b0\"\n"
+        "\n");
+    load();
+
+    ASSERT_EQ(form->Reg2_i.size(), 2u);
+    EXPECT_EQ(form->Reg2_i[1]->Caption(), "Reg B");
+    EXPECT_EQ(form->Reg2_i[1]->Address(), 2);
+    EXPECT_EQ(form->Reg2_i[1]->bitBox(0)->text(), "b0");
+    ASSERT_EQ(int(dlg.messages().size()), 1);
+    EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
+}
+
+TEST_F(Form2Test, ColumnReadsItsRegisterThroughItsOwnButton) {
+    writeFile("\"Reg A\",1,,\"a0\"\n\"Reg B\",&H22,,\"b0\"\n");
+    load();
+    ControlScript::Reply r;
+    r.outs[1] = AutomationValue(std::int16_t(0x0102));
+    adapter.script().reply(2, r);
+
+    form->Reg2_i[1]->readButton()->click();
+
+    ASSERT_EQ(adapter.script().callsTo(2).size(), 1u);
+    EXPECT_EQ(adapter.script().callsTo(2)[0].args[0].toInt(), 0x22);
+    EXPECT_EQ(form->Reg2_i[1]->Value(), "102");
+    EXPECT_EQ(form->Reg2_i[0]->Value(), "");
+}
+
+}  // namespace
