@@ -1,0 +1,249 @@
+// Start-up, Read All and the log tick of the main window on the simulated adapter, offscreen.
+// Every benchmark reports its time per register row in the counter "per_row".
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "adapter/SimulatedAdapter.h"
+#include "adapter/frmUSB.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
+#include "registers/Reg1.h"
+#include "windows/Form1.h"
+#include "windows/modSettings.h"
+
+namespace {
+
+// Answers nothing and counts what would have been shown: a benchmark whose run shows a box
+// measured an error path, not the one it names.
+class SilentDialogs : public Dialogs {
+  public:
+    int shown = 0;
+    QString last;
+    void message(const QString& text, const QString&) override { note(text); }
+    bool askYesNo(const QString& text, const QString&) override {
+        note(text);
+        return false;
+    }
+    QString inputBox(const QString& prompt, const QString&, const QString&) override {
+        note(prompt);
+        return QString();
+    }
+    std::optional<QString> fileDialog(FileMode, const QString& title, const QString&,
+                                      const QString&) override {
+        note(title);
+        return std::nullopt;
+    }
+    void beep() override { note(QStringLiteral("beep")); }
+
+  private:
+    void note(const QString& text) {
+        ++shown;
+        last = text;
+    }
+};
+
+SilentDialogs& silentDialogs() {
+    static SilentDialogs d;
+    return d;
+}
+
+// A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
+// quarter each of "Current", "Voltage", another type and no type, half of them writable, some
+// bits reserved, and a comment every sixteen records.
+class ProgramFolder {
+  public:
+    explicit ProgramFolder(int rows) {
+        QByteArray text;
+        for (int i = 0; i < rows; ++i) {
+            if (i % 16 == 0) text += "#,comment,,,\r\n";
+            static const char* const types[] = {"Current", "Voltage", "Flags", ""};
+            QByteArray bits;
+            for (int b = 0; b < 16; ++b) {
+                if (b) bits += '|';
+                bits += (b + i) % 5 == 0 ? QByteArray("RSVD") : "Bit " + QByteArray::number(b);
+            }
+            text += "Register " + QByteArray::number(i) + "," + QByteArray::number(i) + "," +
+                    types[i % 4] + ",\"" + bits + "\"," + (i % 2 ? "1" : "0") + "\r\n";
+        }
+        QFile f(m_dir.filePath(QStringLiteral("Registers.txt")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(f.fileName()));
+        f.close();
+        programinfo::setFolderForTests(m_dir.path());
+    }
+    ~ProgramFolder() { programinfo::setFolderForTests(QString()); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+  private:
+    QTemporaryDir m_dir;
+};
+
+// Gives the chip a different word in every register on each call, so that every read redraws
+// all sixteen bits of its row and changes the user value of a typed row.
+void changeChipWords(int rows, std::int64_t round) {
+    auto& regs = SimulatedBoard::shared()->registers;
+    const std::uint16_t mask = round % 2 ? 0xFFFF : 0x0000;
+    for (int i = 0; i < rows; ++i)
+        regs[i] = static_cast<std::int16_t>(mask ^ std::uint16_t(0x1234 + 97 * i));
+}
+
+// A loaded, shown main window on the simulated adapter, closed again at the end.
+class LoadedForm {
+  public:
+    explicit LoadedForm(int rows) : folder(rows) {
+        silentDialogs().shown = 0;
+        form = std::make_unique<Form1>();
+        form->Form_Load();
+        form->show();
+        QApplication::processEvents();
+    }
+    ~LoadedForm() {
+        form->Form_Unload();
+        form.reset();
+        QApplication::processEvents();
+    }
+    ProgramFolder folder;
+    std::unique_ptr<Form1> form;
+};
+
+void perRow(benchmark::State& state, int rows) {
+    state.counters["per_row"] =
+        benchmark::Counter(double(rows) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+bool failedOnDialog(benchmark::State& state) {
+    if (silentDialogs().shown == 0) return false;
+    state.SkipWithError(("a dialog was shown: " + silentDialogs().last.toStdString()).c_str());
+    return true;
+}
+
+// Start-up as the user meets it: the window made, Form_Load (register file, INI, rows, adapter
+// opened), the window shown and painted once.
+void BM_StartUp(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    ProgramFolder folder(rows);
+    silentDialogs().shown = 0;
+    for (auto _ : state) {
+        auto form = std::make_unique<Form1>();
+        form->Form_Load();
+        form->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (int(form->Reg1_i.size()) != rows) state.SkipWithError("wrong number of rows");
+        form->Form_Unload();
+        form.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (failedOnDialog(state)) return;
+    perRow(state, rows);
+}
+
+// Read All: each row reads its word with the hourglass up, shows it as hex text, redraws its
+// sixteen bits, raises ReadCompleted, and a typed row gets its user value.
+void BM_ReadAll(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    LoadedForm loaded(rows);
+    std::int64_t round = 0;
+    for (auto _ : state) {
+        changeChipWords(rows, ++round);
+        loaded.form->mnuReadAll_Click();
+        state.PauseTiming();
+        QApplication::processEvents();  // the repaint, which covers the visible rows only
+        state.ResumeTiming();
+    }
+    if (failedOnDialog(state)) return;
+    const std::int16_t expected = SimulatedBoard::shared()->registers[rows - 1];
+    if (loaded.form->Reg1_i.back()->Value() !=
+        QString::number(std::uint16_t(expected), 16).toUpper())
+        state.SkipWithError("the last row does not show the chip's word");
+    perRow(state, rows);
+}
+
+// The same number of bare adapter reads, at the rows' command codes and the program's address:
+// what Read All costs without the rows.
+void BM_BareReadWord(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    LoadedForm loaded(rows);
+    std::int64_t round = 0;
+    std::int64_t failures = 0;
+    for (auto _ : state) {
+        changeChipWords(rows, ++round);
+        for (int i = 0; i < rows; ++i) {
+            std::int16_t word = 0;
+            std::int16_t target = modSettings::nSMBAddr;
+            if (frmUSB::instance().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
+            benchmark::DoNotOptimize(word);
+        }
+    }
+    if (failures) state.SkipWithError("a bare read failed");
+    if (failedOnDialog(state)) return;
+    perRow(state, rows);
+}
+
+// One log tick: Read All, then the time stamp, the line and its append to the log file. Each
+// iteration also times a plain Read All under the same conditions just before the tick; the
+// counter "beyond_read_all_us" is the tick's own work, the mean of the paired differences.
+void BM_LogTick(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int rows = int(state.range(0));
+    LoadedForm loaded(rows);
+    loaded.form->sLogFile = loaded.folder.filePath(QStringLiteral("log.txt"));
+    std::int64_t round = 0;
+    double beyond = 0;
+    for (auto _ : state) {
+        // Both see words they do not show yet, so both redraw every bit.
+        changeChipWords(rows, ++round);
+        const auto a = Clock::now();
+        loaded.form->mnuReadAll_Click();
+        const auto b = Clock::now();
+        QApplication::processEvents();
+        changeChipWords(rows, ++round);
+        const auto c = Clock::now();
+        loaded.form->tmrLog_Timer();
+        const auto d = Clock::now();
+        QApplication::processEvents();
+        const double tick = std::chrono::duration<double>(d - c).count();
+        beyond += tick - std::chrono::duration<double>(b - a).count();
+        state.SetIterationTime(tick);
+    }
+    if (failedOnDialog(state)) return;
+    QFile log(loaded.form->sLogFile);
+    if (!log.open(QIODevice::ReadOnly) || log.readAll().count("\r\n") != state.iterations())
+        state.SkipWithError("not one log line per tick");
+    perRow(state, rows);
+    state.counters["beyond_read_all_us"] = beyond * 1e6 / double(state.iterations());
+}
+
+BENCHMARK(BM_StartUp)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAll)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareReadWord)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogTick)->Arg(256)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The offscreen platform warns on every window shown; that says nothing about the program.
+QtMessageHandler previousHandler = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.contains(QLatin1String("propagateSizeHints"))) return;
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietOffscreen);
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    setDialogs(&silentDialogs());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    setDialogs(nullptr);
+    return 0;
+}

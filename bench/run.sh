@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build-bench) and runs them offscreen on the simulated adapter,
+# then sets the figures beside the goals. Extra arguments go to the benchmark program
+# (e.g. --benchmark_filter=ReadAll).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTZ_BUILD_BENCH=ON \
+    -DTZ_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench --target tz_bench
+export QT_QPA_PLATFORM=offscreen
+json="build-bench/bench-results.json"
+build-bench/bench/tz_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$json" --benchmark_out_format=json "$@"
+
+command -v python3 >/dev/null || exit 0
+python3 - "$json" <<'EOF'
+import json, sys
+runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+def per_row_us(name):
+    b = runs.get(name)
+    return None if b is None else b["per_row"] * 1e6
+print("\nMedians against the goals:")
+for n in (16, 64, 256):
+    read_all, bare = per_row_us(f"BM_ReadAll/{n}"), per_row_us(f"BM_BareReadWord/{n}")
+    if read_all is not None and bare is not None:
+        print(f"  Read All, {n:3} rows: row's own overhead {read_all - bare:6.2f} us/row (goal < 25)")
+start = runs.get("BM_StartUp/256")
+if start:
+    print(f"  Start-up with 256 registers: {start['real_time']:.1f} ms (goal < 300)")
+tick = runs.get("BM_LogTick/256/manual_time")
+if tick:
+    print(f"  Log tick beyond Read All, 256 rows: {tick['beyond_read_all_us'] / 1000:.3f} ms"
+          " (goal < 1)")
+EOF
