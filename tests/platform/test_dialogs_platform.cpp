@@ -111,16 +111,16 @@ void closeUnexpected(QWidget* w) {
 }
 
 // Runs `handle` on the modal box that the next call opens.
+void pollForModal(std::function<void(QWidget*)> handle) {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+        handle(w);
+        return;
+    }
+    QTimer::singleShot(5, [handle] { pollForModal(handle); });
+}
+
 void onNextModal(std::function<void(QWidget*)> handle) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [handle, poll] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            handle(w);
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [handle] { pollForModal(handle); });
 }
 
 }  // namespace
