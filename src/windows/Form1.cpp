@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <tuple>
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
@@ -61,6 +62,27 @@ class WrappingCheckBox : public QCheckBox {
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
+
+// One timed job's controls in the column beside the rows: its check box at `top`, its seconds
+// box (at most 2 characters, "10" at first) below it and the "seconds" label beside that box.
+std::tuple<QCheckBox*, QLineEdit*, QLabel*> addJobControls(QWidget* client, const QString& caption,
+                                                           int top, const QFont& font) {
+    auto* check = new WrappingCheckBox(caption, client);
+    place(check, 11880, top, 1215, 375);
+    opaque(check);
+
+    auto* seconds = new QLineEdit(client);
+    place(seconds, 11880, top + 480, 615, 285);
+    seconds->setMaxLength(2);
+    seconds->setText(QStringLiteral("10"));
+
+    auto* label = new QLabel(QStringLiteral("seconds"), client);
+    place(label, 12480, top + 480, 615, 255);
+    opaque(label);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{check, seconds, label}) w->setFont(font);
+    return {check, seconds, label};
+}
 
 // The client area: black, with a banner across the strip above the first row. Decoration only.
 class BannerClient : public QWidget {
@@ -131,38 +153,13 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     Check1->setFocusPolicy(Qt::NoFocus);
     Check1->hide();
 
-    Log = new WrappingCheckBox(QStringLiteral("&Start Log (Read)"), client);
-    place(Log, 11880, 1320, 1215, 375);
-    opaque(Log);
-
-    LogTime = new QLineEdit(client);
-    place(LogTime, 11880, 1800, 615, 285);
-    LogTime->setMaxLength(2);
-    LogTime->setText(QStringLiteral("10"));
-
-    Label1 = new QLabel(QStringLiteral("seconds"), client);
-    place(Label1, 12480, 1800, 615, 255);
-    opaque(Label1);
-
-    RefreshWrite = new WrappingCheckBox(QStringLiteral("&Refresh Time (Write)"), client);
-    place(RefreshWrite, 11880, 2280, 1215, 375);
-    opaque(RefreshWrite);
-
-    RefreshTime = new QLineEdit(client);
-    place(RefreshTime, 11880, 2760, 615, 285);
-    RefreshTime->setMaxLength(2);
-    RefreshTime->setText(QStringLiteral("10"));
-
-    Label2 = new QLabel(QStringLiteral("seconds"), client);
-    place(Label2, 12480, 2760, 615, 255);
-    opaque(Label2);
-
     // The column is narrow: a compact font keeps its captions inside their boxes.
     QFont compact = font();
     compact.setPointSizeF(7.5);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Log, LogTime, Label1, RefreshWrite, RefreshTime, Label2})
-        w->setFont(compact);
+    std::tie(Log, LogTime, Label1) =
+        addJobControls(client, QStringLiteral("&Start Log (Read)"), 1320, compact);
+    std::tie(RefreshWrite, RefreshTime, Label2) =
+        addJobControls(client, QStringLiteral("&Refresh Time (Write)"), 2280, compact);
 
     QWidget::setTabOrder(Log, LogTime);
     QWidget::setTabOrder(LogTime, RefreshWrite);
