@@ -14,12 +14,10 @@ namespace {
 
 constexpr const char* kTestRegisterFile = "TestRegisters.txt";
 constexpr int kItemsPerRecord = 4;
-// A record's items: title, address, one not used, bit names. The write flag that the register
-// file has would follow them; here it is always missing, so every column hides Write.
+// A record's items: title, address, one not used, bit names.
 constexpr int kTitleItem = 0;
 constexpr int kAddressItem = 1;
 constexpr int kBitNamesItem = 3;
-constexpr int kWriteFlagItem = 4;
 
 // The window's background picture: a soft blue fade with a faint grid, drawn once.
 QPixmap drawBackground(const QSize& size) {
@@ -70,7 +68,8 @@ void Form2::Form_Load() {
             Reg2* column = n == 0 ? Reg2_i[0] : addColumn(n);
             column->setCaption(record.items.value(kTitleItem));
             column->setAddress(record.number(kAddressItem));
-            column->setReadOnly(record.writable(kWriteFlagItem));
+            // The records carry no write flag, so no column is writable: every one hides Write.
+            column->setReadOnly(false);
             column->setBitDescription(record.items.value(kBitNamesItem));
             ++n;
         }

@@ -81,7 +81,7 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
         "\"Reg A\",&H10,,\"a0|a1\"\n"
         "#between, 1, 2, 3\n"
         "\"Reg B\",17,unused,\"b0\"\n"
-        "\"Reg C\",&h12,,\"c0|c1|c2\"\n");
+        "\"Reg C\",&h12,1,\"c0|c1|c2\"\n");  // "1" in the unused item is no write flag
     load();
 
     EXPECT_TRUE(dlg.shown.empty());
@@ -102,7 +102,7 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
             << k;
         EXPECT_FALSE(col->isHidden()) << k;
         EXPECT_EQ(col->bitBox(0)->text(), expected[k].bit0);
-        EXPECT_FALSE(col->ReadOnly()) << "no record carries a write flag";
+        EXPECT_FALSE(col->ReadOnly()) << "no record carries a write flag: " << k;
         EXPECT_TRUE(col->writeButton()->isHidden());
     }
     EXPECT_EQ(form->Reg2_i[0]->bitBox(1)->text(), "a1");
@@ -145,6 +145,7 @@ TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {
     EXPECT_EQ(bad->Caption(), "Reg B");
     EXPECT_EQ(bad->addressLabel()->text(), "") << "no address";
     EXPECT_EQ(names(bad), kInitialNames);
+    EXPECT_TRUE(bad->ReadOnly()) << "Write is set after the address, so it was never reached";
     EXPECT_EQ(bad->x(), twips(2655));
 }
 
