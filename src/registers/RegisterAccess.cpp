@@ -11,9 +11,27 @@ namespace regaccess {
 
 namespace {
 
-// A failure the adapter raised instead of returning a code: shown like a code, with its text.
-void showRaised(const QString& operation, const QString& description) {
-    dialogs().message(operation + QStringLiteral(" ERROR: ") + description);
+// Runs one adapter access and gives its result code. A failure the adapter raises instead of
+// returning a code is shown like a code, with its text, and gives nothing.
+template <typename Access>
+std::optional<std::int32_t> guarded(const QString& operation, Access access) {
+    try {
+        return access();
+    } catch (const Failure& f) {
+        dialogs().message(operation + QStringLiteral(" ERROR: ") + f.description());
+    } catch (const std::exception& e) {
+        dialogs().message(operation + QStringLiteral(" ERROR: ") +
+                          QString::fromLocal8Bit(e.what()));
+    }
+    return std::nullopt;
+}
+
+// True for the result 0; any other code is shown after `operation` ("Read ERROR 4").
+bool succeeded(const QString& operation, std::optional<std::int32_t> result) {
+    if (!result) return false;  // already shown
+    if (*result == 0) return true;
+    dialogs().message(operation + QStringLiteral(" ERROR ") + QString::number(*result));
+    return false;
 }
 
 }  // namespace
@@ -34,40 +52,27 @@ std::optional<std::uint8_t> commandCode(std::optional<std::int16_t> address,
 
 bool readWord(std::uint8_t code, std::int16_t& word) {
     word = 0;
-    std::int32_t result = 0;
-    try {
+    const auto attempts = [&] {
+        std::int32_t result = 0;
         for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
             // The address is read at each access; the copy keeps the setting safe from the
             // adapter, which gets it by reference.
             std::int16_t target = modSettings::nSMBAddr;
             result = frmUSB::instance().ReadSMBusWord_(code, word, target);
-            if (result == 0) return true;
+            if (result == 0) break;
         }
-    } catch (const Failure& f) {
-        showRaised(QStringLiteral("Read"), f.description());
-        return false;
-    } catch (const std::exception& e) {
-        showRaised(QStringLiteral("Read"), QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    dialogs().message(QStringLiteral("Read ERROR ") + QString::number(result));
-    return false;
+        return result;
+    };
+    const QString operation = QStringLiteral("Read");
+    return succeeded(operation, guarded(operation, attempts));
 }
 
 bool writeWord(std::uint8_t code, std::int16_t word) {
-    std::int32_t result = 0;
-    try {
-        result = frmUSB::instance().WriteSMBusWord_(code, word, modSettings::nSMBAddr);
-    } catch (const Failure& f) {
-        showRaised(QStringLiteral("Write"), f.description());
-        return false;
-    } catch (const std::exception& e) {
-        showRaised(QStringLiteral("Write"), QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    if (result == 0) return true;
-    dialogs().message(QStringLiteral("Write ERROR ") + QString::number(result));
-    return false;
+    const auto write = [&] {
+        return frmUSB::instance().WriteSMBusWord_(code, word, modSettings::nSMBAddr);
+    };
+    const QString operation = QStringLiteral("Write");
+    return succeeded(operation, guarded(operation, write));
 }
 
 }  // namespace regaccess
