@@ -207,6 +207,13 @@ TEST_F(SettingsWindow, ImportSetsRowsFromLinesAsTheyStand) {
          "ab\r\n 1 2\r\n\r\n",
          {"ab", " 1 2", ""},
          false},
+        // Where the bits show another word, the row redraws them from the line's word and then
+        // shows that word's own text: an empty line is the word 0.
+        {"lines reach the bits",
+         {"FFFF", "FFFF", "FFFF"},
+         "ab\r\n\r\n 1 2\r\n",
+         {"AB", "0", "12"},
+         false},
         {"lf line ends", {"1", "2", "3"}, "A\nB\nC\n", {"A", "B", "C"}, false},
         {"lone cr line ends", {"1", "2", "3"}, "A\rB\rC", {"A", "B", "C"}, false},
     };
@@ -298,6 +305,25 @@ TEST_F(SettingsWindow, AnExportThatFailsPartwayLeavesTheEarlierFileByteForByte) 
         std::vector<QString>{path + " : File cannot be written (not every byte was written)"});
     EXPECT_EQ(fileBytes(path), earlier);
     EXPECT_EQ(filesInDir(), (QStringList{"Registers.txt", "s.txt"}));
+}
+
+TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {
+    const QString settings = dir.filePath("s.txt");
+    const QString log = dir.filePath("log.txt");
+    exportTo(settings);
+    dialogs.yesNoAnswers = {true};
+    dialogs.fileAnswers = {log};
+    form->mnuReadLog_Click();  // starts logging to the chosen file
+    importFrom(settings);
+
+    ASSERT_EQ(dialogs.count(ScriptedDialogs::Shown::File), 3);
+    std::vector<ScriptedDialogs::Shown> files;
+    for (const auto& d : dialogs.shown)
+        if (d.kind == ScriptedDialogs::Shown::File) files.push_back(d);
+    EXPECT_EQ(files[1].title, "Log file(*.txt)|*.txt");
+    EXPECT_EQ(files[1].extra, settings);  // offered after the export
+    EXPECT_EQ(files[2].title, "Settings file(*.txt)|*.txt");
+    EXPECT_EQ(files[2].extra, log);  // offered after the log file was chosen
 }
 
 TEST_F(SettingsWindow, CancelShowsNothingAndChangesNothing) {
