@@ -87,6 +87,10 @@ std::int16_t takeBytes(const AutomationValue& v, int count, ByteArray& out) {
     return 0;
 }
 
+std::int16_t bytesRead(std::int16_t result, const AutomationValue& v, int count, ByteArray& out) {
+    return result != 0 ? result : takeBytes(v, count, out);
+}
+
 std::int16_t copyInto(const ByteArray& bytes, ByteArray& callerArray) {
     if (bytes.size() > callerArray.size()) return adaptercodes::kCountDoesNotFit;
     std::copy(bytes.begin(), bytes.end(), callerArray.begin());

@@ -31,6 +31,10 @@ std::optional<ByteArray> bytesOf(const AutomationValue& v, int count, BytesFault
 // case `out` is untouched.
 std::int16_t takeBytes(const AutomationValue& v, int count, ByteArray& out);
 
+// The step every read with a result convention shares: a control result other than 0 is
+// returned as it is and nothing is taken; after a 0 the bytes are taken as takeBytes does.
+std::int16_t bytesRead(std::int16_t result, const AutomationValue& v, int count, ByteArray& out);
+
 // Copies `bytes` into the caller's array at indices 0.. without resizing it: 0, or
 // adaptercodes::kCountDoesNotFit (nothing copied) when the array is too small.
 std::int16_t copyInto(const ByteArray& bytes, ByteArray& callerArray);

@@ -29,13 +29,15 @@ frmUSB& frmUSB::instance() {
 
 void frmUSB::resetForTests() { theObject().reset(); }
 
+frmUSB::frmUSB() { Form_Initialize(); }
+
 // The creation handler: the port flag starts false, logging off; no adapter is opened here.
-frmUSB::frmUSB() : m_bPortOne(false) {}
+void frmUSB::Form_Initialize() { m_bPortOne = false; }
 
 // The window exists exactly while its control instance does, so the control stands for both.
 AdapterControl& frmUSB::control() {
-    if (!m_control) m_control = makeAdapterControl();
-    return *m_control;
+    if (!Tulvane1) Tulvane1 = makeAdapterControl();
+    return *Tulvane1;
 }
 
 AutomationValue frmUSB::invoke(int dispId, std::vector<AutomationArg>& args) {
@@ -72,7 +74,7 @@ bool frmUSB::OpenFirstFreeDevice() {
 void frmUSB::CloseDevice() {
     std::vector<AutomationArg> none;
     invoke(dispid::kClose, none);
-    m_control.reset();
+    Tulvane1.reset();
 }
 
 void frmUSB::EnableErrorLog() { m_sErrLogFile = programinfo::pathInFolder("CommErr.log"); }

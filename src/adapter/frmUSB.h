@@ -118,6 +118,7 @@ class frmUSB {
     void MassEraseOption(std::int16_t& nAllow);
     AutomationValue ProgramFromSrecWithCfg(QString& sSrecFile, QString& sBcfgFile,
                                            QString& sPCfgFile);
+    AutomationValue ProgramFromSrecWithCfg(QString& sSrecFile, QString& sBcfgFile);
     AutomationValue ProgramFromSrecWithCfg(QString& sSrecFile);
     AutomationValue ProgramSrec(QString& sSrecFile, std::int16_t nProtocol, std::int32_t nPlatform);
     AutomationValue ReadSrec(QString& sSrecFile, std::int16_t nProtocol, std::int32_t nPlatform);
@@ -150,6 +151,7 @@ class frmUSB {
 
   private:
     frmUSB();
+    void Form_Initialize();
     AdapterControl& control();  // creates the window and control instance on need
     AutomationValue invoke(int dispId, std::vector<AutomationArg>& args);
     // Steps 2 to 4 of the result convention: status check of a write-type transfer, log entry
@@ -158,8 +160,17 @@ class frmUSB {
                         const std::function<QString()>& detail);
     std::int32_t logged(std::int32_t result, const std::function<QString()>& detail);
     std::int32_t i2cPowerLike(std::int32_t operationNumber, const char* name, std::uint8_t& nData);
+    // The control calls shared by the raw and text forms of a read: the call, the caller's
+    // by-reference arguments updated, and on a result of 0 the bytes read in `bytes` (or the
+    // window's own code when they do not fit). Nothing is logged here.
+    std::int16_t readI2CBlockWithCmd(std::uint8_t nCommand, std::int16_t& nRetLen,
+                                     std::int16_t& nTargetAddr, ByteArray& bytes);
+    std::int16_t readI2CBlockAt(std::int16_t& nWordAddr, std::int16_t& nBlockSize,
+                                std::int16_t& nTargetAddress, ByteArray& bytes);
+    std::int16_t oneWire(int dispId, std::int32_t& eType, std::int16_t& nOneWireCmd,
+                         std::int16_t& nWord);
 
     QString m_sErrLogFile;
     bool m_bPortOne = false;
-    std::unique_ptr<AdapterControl> m_control;
+    std::unique_ptr<AdapterControl> Tulvane1;  // the hosted control; exists while the window does
 };

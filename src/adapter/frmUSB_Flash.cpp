@@ -55,9 +55,14 @@ AutomationValue frmUSB::ProgramFromSrecWithCfg(QString& sSrecFile, QString& sBcf
     return AutomationValue(result);
 }
 
+AutomationValue frmUSB::ProgramFromSrecWithCfg(QString& sSrecFile, QString& sBcfgFile) {
+    QString pcfg;
+    return ProgramFromSrecWithCfg(sSrecFile, sBcfgFile, pcfg);
+}
+
 AutomationValue frmUSB::ProgramFromSrecWithCfg(QString& sSrecFile) {
-    QString bcfg, pcfg;
-    return ProgramFromSrecWithCfg(sSrecFile, bcfg, pcfg);
+    QString bcfg;
+    return ProgramFromSrecWithCfg(sSrecFile, bcfg);
 }
 
 AutomationValue frmUSB::ProgramSrec(QString& sSrecFile, std::int16_t nProtocol,

@@ -4,12 +4,12 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 
+using autoconv::bytesRead;
 using autoconv::copyInto;
 using autoconv::hex16;
 using autoconv::hex8;
 using autoconv::hexBytes;
 using autoconv::resultWord;
-using autoconv::takeBytes;
 using autoconv::unbox;
 
 namespace {
@@ -18,21 +18,24 @@ QString blockDetail(const char* name, std::int16_t wordAddr, std::int16_t blockS
 }
 }  // namespace
 
-std::int32_t frmUSB::I2CReadBlock(std::int16_t& nWordAddr, std::int16_t& nBlockSize,
-                                  QString& sResponse, std::int16_t& nTargetAddress) {
-    sResponse.clear();
+std::int16_t frmUSB::readI2CBlockAt(std::int16_t& nWordAddr, std::int16_t& nBlockSize,
+                                    std::int16_t& nTargetAddress, ByteArray& bytes) {
     AutomationValue wordAddr(nWordAddr), data, blockSize(nBlockSize), target(nTargetAddress);
     std::vector<AutomationArg> args{AutomationArg::byRef(wordAddr), AutomationArg::byRef(data),
                                     AutomationArg::byRef(blockSize), AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadAt, args));
+    const std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadAt, args));
     unbox(wordAddr, nWordAddr);
     unbox(blockSize, nBlockSize);
     unbox(target, nTargetAddress);
-    if (result == 0) {
-        ByteArray bytes;
-        result = takeBytes(data, nBlockSize, bytes);
-        if (result == 0) sResponse += hexBytes(bytes);
-    }
+    return bytesRead(result, data, nBlockSize, bytes);
+}
+
+std::int32_t frmUSB::I2CReadBlock(std::int16_t& nWordAddr, std::int16_t& nBlockSize,
+                                  QString& sResponse, std::int16_t& nTargetAddress) {
+    sResponse.clear();  // earlier content never survives, not even a failure
+    ByteArray bytes;
+    const std::int16_t result = readI2CBlockAt(nWordAddr, nBlockSize, nTargetAddress, bytes);
+    if (result == 0) sResponse += hexBytes(bytes);
     return finish(result, false,
                   [&] { return blockDetail("I2CReadBlock", nWordAddr, nBlockSize); });
 }
@@ -45,18 +48,9 @@ std::int32_t frmUSB::I2CReadBlock(std::int16_t& nWordAddr, std::int16_t& nBlockS
 
 std::int32_t frmUSB::I2CReadBlock_(std::int16_t& nWordAddr, std::int16_t& nBlockSize,
                                    ByteArray& yResponse, std::int16_t& nTargetAddress) {
-    AutomationValue wordAddr(nWordAddr), data, blockSize(nBlockSize), target(nTargetAddress);
-    std::vector<AutomationArg> args{AutomationArg::byRef(wordAddr), AutomationArg::byRef(data),
-                                    AutomationArg::byRef(blockSize), AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadAt, args));
-    unbox(wordAddr, nWordAddr);
-    unbox(blockSize, nBlockSize);
-    unbox(target, nTargetAddress);
-    if (result == 0) {
-        ByteArray bytes;
-        result = takeBytes(data, nBlockSize, bytes);
-        if (result == 0) result = copyInto(bytes, yResponse);
-    }
+    ByteArray bytes;
+    std::int16_t result = readI2CBlockAt(nWordAddr, nBlockSize, nTargetAddress, bytes);
+    if (result == 0) result = copyInto(bytes, yResponse);  // in place, never resized
     return finish(result, false,
                   [&] { return blockDetail("I2CReadBlock_", nWordAddr, nBlockSize); });
 }

@@ -3,12 +3,12 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 
+using autoconv::bytesRead;
 using autoconv::copyInto;
 using autoconv::hex16;
 using autoconv::hex8;
 using autoconv::hexBytes;
 using autoconv::resultWord;
-using autoconv::takeBytes;
 using autoconv::unbox;
 
 namespace {
@@ -16,20 +16,23 @@ namespace {
 AutomationValue freshBuffer() { return AutomationValue(ByteArray(257, 0)); }
 }  // namespace
 
-std::int32_t frmUSB::ReadI2CBlockOnSMB_(std::uint8_t nCommand, std::int16_t& nRetLen,
-                                        ByteArray& yResponse, std::int16_t& nTargetAddr) {
+std::int16_t frmUSB::readI2CBlockWithCmd(std::uint8_t nCommand, std::int16_t& nRetLen,
+                                         std::int16_t& nTargetAddr, ByteArray& bytes) {
     AutomationValue buffer = freshBuffer(), retLen(nRetLen), target(nTargetAddr);
     std::vector<AutomationArg> args{AutomationArg::byVal(std::int16_t(nCommand)),
                                     AutomationArg::byRef(buffer), AutomationArg::byRef(retLen),
                                     AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadWithCmd, args));
+    const std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadWithCmd, args));
     unbox(retLen, nRetLen);
     unbox(target, nTargetAddr);
-    if (result == 0) {
-        ByteArray bytes;
-        result = takeBytes(buffer, nRetLen, bytes);
-        if (result == 0) result = copyInto(bytes, yResponse);
-    }
+    return bytesRead(result, buffer, nRetLen, bytes);
+}
+
+std::int32_t frmUSB::ReadI2CBlockOnSMB_(std::uint8_t nCommand, std::int16_t& nRetLen,
+                                        ByteArray& yResponse, std::int16_t& nTargetAddr) {
+    ByteArray bytes;
+    std::int16_t result = readI2CBlockWithCmd(nCommand, nRetLen, nTargetAddr, bytes);
+    if (result == 0) result = copyInto(bytes, yResponse);
     return finish(result, false,
                   [&] { return QStringLiteral("ReadI2CBlockOnSMB_(") + hex8(nCommand) + ")"; });
 }
@@ -42,19 +45,10 @@ std::int32_t frmUSB::ReadI2CBlockOnSMB_(std::uint8_t nCommand, std::int16_t& nRe
 
 std::int32_t frmUSB::ReadI2CBlockOnSMB(std::uint8_t nCommand, std::int16_t& nRetLen,
                                        QString& sResponse, std::int16_t& nTargetAddr) {
-    AutomationValue buffer = freshBuffer(), retLen(nRetLen), target(nTargetAddr);
-    std::vector<AutomationArg> args{AutomationArg::byVal(std::int16_t(nCommand)),
-                                    AutomationArg::byRef(buffer), AutomationArg::byRef(retLen),
-                                    AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadWithCmd, args));
-    unbox(retLen, nRetLen);
-    unbox(target, nTargetAddr);
+    ByteArray bytes;
+    const std::int16_t result = readI2CBlockWithCmd(nCommand, nRetLen, nTargetAddr, bytes);
     sResponse.clear();
-    if (result == 0) {
-        ByteArray bytes;
-        result = takeBytes(buffer, nRetLen, bytes);
-        if (result == 0) sResponse += hexBytes(bytes);
-    }
+    if (result == 0) sResponse += hexBytes(bytes);
     return finish(result, false,
                   [&] { return QStringLiteral("ReadI2CBlockOnSMB(") + hex8(nCommand) + ")"; });
 }
@@ -86,17 +80,15 @@ std::int32_t frmUSB::WriteReadI2CBlockOnSMB(std::uint8_t nCommand, std::int16_t&
                                     AutomationArg::byRef(buffer),
                                     AutomationArg::byRef(count),
                                     AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CWriteReadWithCmd, args));
+    const std::int16_t called = resultWord(invoke(dispid::kI2CWriteReadWithCmd, args));
     unbox(writeLen, nWriteLen);
     unbox(lenToRead, nLenToRead);
     unbox(target, nTargetAddr);
-    if (result == 0) {
-        std::int16_t n = 0;
-        unbox(count, n);
-        ByteArray bytes;
-        result = takeBytes(buffer, n, bytes);
-        if (result == 0) sResponse += hexBytes(bytes);
-    }
+    std::int16_t n = 0;
+    unbox(count, n);
+    ByteArray bytes;
+    const std::int16_t result = bytesRead(called, buffer, n, bytes);
+    if (result == 0) sResponse += hexBytes(bytes);
     return finish(result, false, detail);
 }
 
@@ -138,14 +130,12 @@ std::int32_t frmUSB::ReadI2CBlockNoCmdOnSMB(std::int16_t& nRetLen, QString& sRes
     AutomationValue buffer = freshBuffer(), retLen(nRetLen), target(nTargetAddr);
     std::vector<AutomationArg> args{AutomationArg::byRef(buffer), AutomationArg::byRef(retLen),
                                     AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kI2CBlockReadNoCmd, args));
+    const std::int16_t called = resultWord(invoke(dispid::kI2CBlockReadNoCmd, args));
     unbox(retLen, nRetLen);
     unbox(target, nTargetAddr);
-    if (result == 0) {
-        ByteArray bytes;
-        result = takeBytes(buffer, nRetLen, bytes);
-        if (result == 0) sResponse += hexBytes(bytes);
-    }
+    ByteArray bytes;
+    const std::int16_t result = bytesRead(called, buffer, nRetLen, bytes);
+    if (result == 0) sResponse += hexBytes(bytes);
     return finish(result, false, [] { return QStringLiteral("ReadI2CBlockNoCmdOnSMB()"); });
 }
 

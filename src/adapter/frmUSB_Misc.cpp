@@ -9,15 +9,21 @@ using autoconv::hex32;
 using autoconv::resultWord;
 using autoconv::unbox;
 
-std::int32_t frmUSB::ReadOneWire(std::int32_t& eType, std::int16_t& nOneWireCmd,
-                                 std::int16_t& nWord) {
+std::int16_t frmUSB::oneWire(int dispId, std::int32_t& eType, std::int16_t& nOneWireCmd,
+                             std::int16_t& nWord) {
     AutomationValue type(eType), command(nOneWireCmd), word(nWord);
     std::vector<AutomationArg> args{AutomationArg::byRef(type), AutomationArg::byRef(command),
                                     AutomationArg::byRef(word)};
-    const std::int16_t result = resultWord(invoke(dispid::kOneWireRead, args));
+    const std::int16_t result = resultWord(invoke(dispId, args));
     unbox(type, eType);
     unbox(command, nOneWireCmd);
     unbox(word, nWord);
+    return result;
+}
+
+std::int32_t frmUSB::ReadOneWire(std::int32_t& eType, std::int16_t& nOneWireCmd,
+                                 std::int16_t& nWord) {
+    const std::int16_t result = oneWire(dispid::kOneWireRead, eType, nOneWireCmd, nWord);
     return finish(result, false, [&] {
         return QStringLiteral("ReadOneWire(") + hex32(eType) + hex16(nOneWireCmd) + ")";
     });
@@ -25,13 +31,7 @@ std::int32_t frmUSB::ReadOneWire(std::int32_t& eType, std::int16_t& nOneWireCmd,
 
 std::int32_t frmUSB::WriteOneWire(std::int32_t& eType, std::int16_t& nOneWireCmd,
                                   std::int16_t& nWord) {
-    AutomationValue type(eType), command(nOneWireCmd), word(nWord);
-    std::vector<AutomationArg> args{AutomationArg::byRef(type), AutomationArg::byRef(command),
-                                    AutomationArg::byRef(word)};
-    const std::int16_t result = resultWord(invoke(dispid::kOneWireWrite, args));
-    unbox(type, eType);
-    unbox(command, nOneWireCmd);
-    unbox(word, nWord);
+    const std::int16_t result = oneWire(dispid::kOneWireWrite, eType, nOneWireCmd, nWord);
     // Sent without asking the status afterwards.
     return finish(result, false, [&] {
         return QStringLiteral("WriteOneWire(") + hex32(eType) + hex16(nOneWireCmd) + hex16(nWord) +

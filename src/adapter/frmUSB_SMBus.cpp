@@ -5,6 +5,7 @@
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
 
+using autoconv::bytesRead;
 using autoconv::copyInto;
 using autoconv::hex16;
 using autoconv::hexBytes;
@@ -66,19 +67,17 @@ std::int32_t frmUSB::ReadSMBusBlock(std::uint8_t ySubCommand, QString& sResponse
         count(std::int16_t(0)), target(nTargetAddr);
     std::vector<AutomationArg> args{AutomationArg::byRef(command), AutomationArg::byRef(buffer),
                                     AutomationArg::byRef(count), AutomationArg::byRef(target)};
-    std::int16_t result = resultWord(invoke(dispid::kSMBusBlockRead, args));
+    const std::int16_t called = resultWord(invoke(dispid::kSMBusBlockRead, args));
     unbox(target, nTargetAddr);
-    if (result == 0) {
-        std::int16_t n = 0;
-        unbox(count, n);
-        ByteArray bytes;
-        result = takeBytes(buffer, n, bytes);
-        if (result == 0 && nReturnStrType == 0) sResponse += hexBytes(bytes);
-        // Characters: one per byte in the 8-bit code page (Latin-1 here).
-        if (result == 0 && nReturnStrType == 1)
-            sResponse += QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
-                                             qsizetype(bytes.size()));
-    }
+    std::int16_t n = 0;
+    unbox(count, n);
+    ByteArray bytes;
+    const std::int16_t result = bytesRead(called, buffer, n, bytes);
+    if (result == 0 && nReturnStrType == 0) sResponse += hexBytes(bytes);
+    // Characters: one per byte in the 8-bit code page (Latin-1 here).
+    if (result == 0 && nReturnStrType == 1)
+        sResponse += QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                                         qsizetype(bytes.size()));
     return finish(result, false, [&] {
         std::int16_t shown = ySubCommand;
         unbox(command, shown);
