@@ -132,6 +132,12 @@ class BannerClient : public QWidget {
     }
 };
 
+// The text the user sees for a failure caught here.
+QString describe(const std::exception& e) {
+    if (const auto* f = dynamic_cast<const Failure*>(&e)) return f->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
@@ -294,15 +300,20 @@ void Form1::Form_Load() {
             dialogs().message(QStringLiteral(
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
-    } catch (const Failure& f) {
-        dialogs().message(QStringLiteral("File Registers.txt : ") + f.description());
     } catch (const std::exception& e) {
-        dialogs().message(QStringLiteral("File Registers.txt : ") +
-                          QString::fromLocal8Bit(e.what()));
+        dialogs().message(QStringLiteral("File Registers.txt : ") + describe(e));
     }
 }
 
-void Form1::Form_Unload() { frmUSB::instance().CloseDevice(); }
+void Form1::Form_Unload() {
+    // A control that raises here must not take the program down on its way out: say what failed
+    // and let the close go ahead.
+    try {
+        frmUSB::instance().CloseDevice();
+    } catch (const std::exception& e) {
+        dialogs().message(describe(e));
+    }
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     Form_Unload();

@@ -378,6 +378,18 @@ TEST_F(Form1Startup, ClosingTheWindowClosesOnlyTheAdapter) {
     EXPECT_EQ(run.adapter.script().instancesAlive, 0);
 }
 
+TEST_F(Form1Startup, AControlThatRaisesOnCloseDoesNotStopTheClose) {
+    writeRegisters("A,1,,,1\n");
+    Startup run;
+    run.form->show();
+    ControlScript::Reply fails;
+    fails.raise = QStringLiteral("Adapter unplugged");
+    run.adapter.script().reply(dispid::kClose, fails);
+    EXPECT_TRUE(run.form->close());
+    EXPECT_FALSE(run.form->isVisible());
+    EXPECT_EQ(run.dialogs.messages(), std::vector<QString>{QStringLiteral("Adapter unplugged")});
+}
+
 TEST_F(Form1Startup, WindowControlsAndMenus) {
     writeRegisters("");
     Startup run;
