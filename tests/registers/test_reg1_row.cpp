@@ -11,33 +11,14 @@
 #include "platform/Failure.h"
 #include "platform/Twips.h"
 #include "registers/Reg1.h"
+#include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/modSettings.h"
 
 namespace {
 
-constexpr int kOpWriteWord = 1;
-constexpr int kOpReadWord = 2;
-constexpr int kOpErrorStatus = 13;
-
-bool hourglassShown() {
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
-
-// Records whether the hourglass was on when each message box came up.
-struct CursorDialogs : ScriptedDialogs {
-    std::vector<bool> hourglassAtMessage;
-    void message(const QString& text, const QString& title) override {
-        hourglassAtMessage.push_back(hourglassShown());
-        ScriptedDialogs::message(text, title);
-    }
-    QStringList texts() const {
-        const auto m = messages();
-        return QStringList(m.begin(), m.end());
-    }
-};
+using namespace regtest;
 
 // The bits from 15 down to 0: '1' set, '0' clear, '-' grayed. Checks on the way that every
 // caption matches its state ("1" only when set).
@@ -57,13 +38,7 @@ std::string bitStates(const Reg1& row) {
 // The colours from bit 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
 std::string bitColours(const Reg1& row) {
     std::string s;
-    for (int i = 15; i >= 0; --i) {
-        const QColor c = row.bitButton(i)->colour();
-        s += c == QColor(0x80, 0xFF, 0x80)   ? 'g'
-             : c == QColor(0xFF, 0x80, 0x80) ? 'r'
-             : c == QColor(0xC0, 0xC0, 0xC0) ? 's'
-                                             : '?';
-    }
+    for (int i = 15; i >= 0; --i) s += colourLetter(row.bitButton(i)->colour());
     return s;
 }
 
@@ -79,10 +54,7 @@ class Reg1Test : public ::testing::Test {
     }
 
     void replyRead(std::int32_t result, std::int16_t word = 0) {
-        ControlScript::Reply r;
-        r.result = AutomationValue(static_cast<std::int16_t>(result));
-        r.outs[1] = AutomationValue(word);
-        adapter.script().reply(kOpReadWord, r);
+        regtest::replyRead(adapter, result, word);
     }
     void replyRaise(int dispId, const QString& description) {
         ControlScript::Reply r;
@@ -140,9 +112,29 @@ TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
     EXPECT_EQ(row.userValueBox()->maxLength(), 5);
     EXPECT_EQ(bitStates(row), "----------------");
     EXPECT_EQ(bitColours(row), "ssssssssssssssss");
-    EXPECT_EQ(row.bitButton(0)->toolTip(), "Charge Inhibit 0: Enable Charge; 1: Inhibit Charge");
-    EXPECT_EQ(row.bitButton(12)->toolTip(), row.bitButton(11)->toolTip());
-    EXPECT_EQ(row.bitButton(15)->toolTip(), "ACOK next time delay 0: 150ms; 1: 1.3s");
+    const char* const batDepletion =
+        "BAT depletion 00: 59.19% (2.486V); 01: 62.65% (2.631V); 10: 66.55% (2.795V); "
+        "11: 70.97% (2.981V)";
+    const char* const watchdog = "Watchdog timer 00: disable; 01: 44s; 10: 88s; 11: 175s";
+    const char* const toolTips[16] = {
+        "Charge Inhibit 0: Enable Charge; 1: Inhibit Charge",
+        "ACOC 0: disable; 1: 3.33x",
+        "Boost Mode Indication (Read Only) 0: Not in boost mode; 1: In boost mode",
+        "Boost Mode 0: Disable; 1: Enable",
+        "AC adapter present 0: not present ACDET < 2.4V; 1: present ACDET > 2.4V",
+        "IOUT Selection 0: Adapter Current; 1: Charge Current",
+        "Learn 0: Disable; 1: Enable",
+        "IFAULT_LO 0: 135mV; 1: 230mV;",
+        "IFAULT_HI 0: disable; 1: 750mV",
+        "EMI PWM Frequency 0: Disable; 1: Enable",
+        "EMI PWM Frequency 0: -18%; 1: +18%",
+        batDepletion,
+        batDepletion,
+        watchdog,
+        watchdog,
+        "ACOK next time delay 0: 150ms; 1: 1.3s",
+    };
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(row.bitButton(i)->toolTip(), toolTips[i]) << "bit " << i;
 
     Reg1 fresh;
     EXPECT_EQ(fresh.Address(), 0);
@@ -348,7 +340,12 @@ TEST_F(Reg1Test, ValueSetRedrawsAndRewritesTheTextOnlyWhenABitChanged) {
 TEST_F(Reg1Test, ValueBeyondSixteenBitsFailsAfterShowingFourCharacters) {
     row.setValue("A5");
     for (const char* text : {"12345", "10000"}) {
-        EXPECT_THROW(row.setValue(text), Failure) << text;
+        try {
+            row.setValue(text);
+            ADD_FAILURE() << text << " was taken";
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.description(), "Overflow") << text;
+        }
         EXPECT_EQ(row.Value(), QString(text).left(4));
         EXPECT_EQ(bitStates(row), "0000000010100101") << "the bits keep their state";
     }

@@ -10,31 +10,14 @@
 
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
+#include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/modSettings.h"
 
 namespace {
 
-constexpr int kOpWriteWord = 1;
-constexpr int kOpReadWord = 2;
-
-bool hourglassShown() {
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
-
-struct CursorDialogs : ScriptedDialogs {
-    std::vector<bool> hourglassAtMessage;
-    void message(const QString& text, const QString& title) override {
-        hourglassAtMessage.push_back(hourglassShown());
-        ScriptedDialogs::message(text, title);
-    }
-    QStringList texts() const {
-        const auto m = messages();
-        return QStringList(m.begin(), m.end());
-    }
-};
+using namespace regtest;
 
 // The boxes from bit 15 down to 0: '1' checked, '0' unchecked, '-' grayed.
 std::string boxStates(const Reg2& col) {
@@ -49,13 +32,7 @@ std::string boxStates(const Reg2& col) {
 // The colours from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
 std::string boxColours(const Reg2& col) {
     std::string s;
-    for (int i = 15; i >= 0; --i) {
-        const QColor c = col.bitColour(i);
-        s += c == QColor(0x80, 0xFF, 0x80)   ? 'g'
-             : c == QColor(0xFF, 0x80, 0x80) ? 'r'
-             : c == QColor(0xC0, 0xC0, 0xC0) ? 's'
-                                             : '?';
-    }
+    for (int i = 15; i >= 0; --i) s += colourLetter(col.bitColour(i));
     return s;
 }
 
@@ -64,11 +41,6 @@ QStringList captions(const Reg2& col) {
     for (int i = 0; i < 16; ++i) out << col.bitBox(i)->text();
     return out;
 }
-
-const QStringList kInitialNames = {
-    "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",    "TMOD_TSHUT", "TM_SPEEDUP",
-    "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",  "en_ext_clk", "TMOD_IBAT",
-    "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]"};
 
 class Reg2Test : public ::testing::Test {
   protected:
@@ -81,10 +53,7 @@ class Reg2Test : public ::testing::Test {
         modSettings::nSMBAddr = 0;
     }
     void replyRead(std::int32_t result, std::int16_t word = 0) {
-        ControlScript::Reply r;
-        r.result = AutomationValue(static_cast<std::int16_t>(result));
-        r.outs[1] = AutomationValue(word);
-        adapter.script().reply(kOpReadWord, r);
+        regtest::replyRead(adapter, result, word);
     }
     void read(std::int16_t word) {
         replyRead(0, word);
@@ -111,11 +80,13 @@ TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
               QRect(twips(900), twips(6555), twips(165), twips(255)));
     EXPECT_EQ(col.hexBox()->geometry(), QRect(twips(1080), twips(6480), twips(735), twips(285)));
 
+    EXPECT_EQ(col.bitBox(0)->font().family(), "Microsoft Sans Serif");
+    EXPECT_EQ(col.bitBox(15)->font().pointSizeF(), 8.25);
     EXPECT_EQ(col.Caption(), "0x01 Test Mode 0");
     EXPECT_EQ(col.prefixLabel()->text(), "0x");
     EXPECT_EQ(col.readButton()->text(), "Read");
     EXPECT_EQ(col.writeButton()->text(), "Write");
-    EXPECT_EQ(captions(col), kInitialNames);
+    EXPECT_EQ(captions(col), kTestRegisterNames);
     EXPECT_EQ(boxStates(col), "----------------");
     EXPECT_EQ(boxColours(col), "ssssssssssssssss");
     EXPECT_EQ(col.Value(), "");
@@ -191,10 +162,10 @@ TEST_F(Reg2Test, FailedReadKeepsTextAndBoxes) {
 
 TEST_F(Reg2Test, BitDescriptionRenamesBoxesFromBitZero) {
     col.setBitDescription("");
-    EXPECT_EQ(captions(col), kInitialNames);
+    EXPECT_EQ(captions(col), kTestRegisterNames);
 
     col.setBitDescription("A|B");
-    QStringList expected = kInitialNames;
+    QStringList expected = kTestRegisterNames;
     expected[0] = "A";
     expected[1] = "B";
     EXPECT_EQ(captions(col), expected);

@@ -10,16 +10,12 @@
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
+#include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Form2.h"
 
 namespace {
-
-const QStringList kInitialNames = {
-    "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",    "TMOD_TSHUT", "TM_SPEEDUP",
-    "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",  "en_ext_clk", "TMOD_IBAT",
-    "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]"};
 
 QStringList names(const Reg2* col) {
     QStringList out;
@@ -30,7 +26,7 @@ QStringList names(const Reg2* col) {
 // The design column as it is before any record reaches it.
 void expectUntouched(const Reg2* col) {
     EXPECT_EQ(col->Caption(), "0x01 Test Mode 0");
-    EXPECT_EQ(names(col), kInitialNames);
+    EXPECT_EQ(names(col), regtest::kTestRegisterNames);
     EXPECT_EQ(col->addressLabel()->text(), "") << "no address";
     EXPECT_FALSE(col->writeButton()->isHidden());
     EXPECT_EQ(col->geometry(), QRect(twips(120), twips(720), twips(2535), twips(7215)));
@@ -144,7 +140,7 @@ TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {
     const Reg2* bad = form->Reg2_i[1];
     EXPECT_EQ(bad->Caption(), "Reg B");
     EXPECT_EQ(bad->addressLabel()->text(), "") << "no address";
-    EXPECT_EQ(names(bad), kInitialNames);
+    EXPECT_EQ(names(bad), regtest::kTestRegisterNames);
     EXPECT_TRUE(bad->ReadOnly()) << "Write is set after the address, so it was never reached";
     EXPECT_EQ(bad->x(), twips(2655));
 }
