@@ -1,71 +1,30 @@
 // Typed register values and Read All / Write All of the main window.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <map>
-#include <memory>
+#include <vector>
 
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
-#include "platform/ProgramInfo.h"
-#include "registers/Reg1.h"
-#include "support/ScriptedControl.h"
-#include "support/ScriptedDialogs.h"
-#include "windows/Form1.h"
+#include "support/Form1Fixture.h"
 
 namespace {
 
-// A main window loaded from a "Registers.txt" of the test's own, on a scripted adapter whose
-// register reads answer from `chip` (command code -> word) and fail with `readFailure` for
-// every other code.
-class BulkForm : public ::testing::Test {
+// The window on a scripted adapter whose reads answer from `chip` and fail with -7 elsewhere.
+class BulkForm : public Form1Fixture {
   protected:
-    void load(const QByteArray& registers) {
-        ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath(QStringLiteral("Registers.txt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(registers);
-        f.close();
-        programinfo::setFolderForTests(dir.path());
-        adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
-            if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it
-                *args[1].ref = AutomationValue(std::int32_t(1));
-                *args[2].ref = AutomationValue(QStringLiteral("UA3320"));
-            }
-            if (dispId != dispid::kReadWord) return AutomationValue(std::int16_t(0));
-            const auto it = chip.find(args[0].get().toInt());
-            if (it == chip.end()) return AutomationValue(readFailure);
-            *args[1].ref = AutomationValue(it->second);
-            return AutomationValue(std::int16_t(0));
-        };
-        form = std::make_unique<Form1>();
-        form->Form_Load();
-        ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0) << dlg.messages()[0].toStdString();
-        adapter.script().calls.clear();
-    }
-    void TearDown() override { programinfo::setFolderForTests(QString()); }
-
-    Reg1& row(int i) { return *form->Reg1_i.at(i); }
     std::vector<int> commandsOf(int dispId) const {
         std::vector<int> out;
         for (const auto& c : adapter.m_script->callsTo(dispId)) out.push_back(c.args[0].toInt());
         return out;
     }
-
-    QTemporaryDir dir;
-    ScriptedDialogs dlg;
-    ScriptedAdapter adapter;
-    std::map<int, std::int16_t> chip;
-    std::int16_t readFailure = -7;
-    std::unique_ptr<Form1> form;
 };
 
 const QByteArray kTypedRows =
     "Charge Current,20,Current,,1\r\n"
     "Charge Voltage,21,Voltage,,1\r\n"
     "Lower case,22,current,,1\r\n"
-    "Plain,23,,,1\r\n";
+    "Plain,23,,,1\r\n"
+    "Empty Current,24,Current,,1\r\n";
 
 TEST(AdjustValueToMinMaxMask, LimitsThenMasks) {
     struct Case {
@@ -94,21 +53,19 @@ TEST(AdjustValueToMinMaxMask, LimitsThenMasks) {
         {"99999", 0, 19200, 0x7FF0, 19200},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(
-            Form1::AdjustValueToMinMaxMask(QString::fromLatin1(c.value), c.min, c.max, c.mask),
-            c.expected)
+        EXPECT_EQ(Form1::AdjustValueToMinMaxMask(localNumber(c.value), c.min, c.max, c.mask),
+                  c.expected)
             << c.value;
 }
 
 TEST(AdjustValueToMinMaxMask, TextThatIsNoNumberIsRefused) {
     for (const char* text : {"", "  ", "abc", "12a", "1e3", "1,5", "--1", "."})
-        EXPECT_THROW(Form1::AdjustValueToMinMaxMask(QString::fromLatin1(text), 0, 8128, 0x1FC0),
-                     Failure)
+        EXPECT_THROW(Form1::AdjustValueToMinMaxMask(localNumber(text), 0, 8128, 0x1FC0), Failure)
             << '"' << text << '"';
 }
 
 TEST_F(BulkForm, LeavingTheUserValueConvertsTypedRowsWithoutWriting) {
-    load(kTypedRows);
+    ASSERT_NO_FATAL_FAILURE(load(kTypedRows));
     struct Case {
         int row;
         const char* typed;
@@ -123,7 +80,7 @@ TEST_F(BulkForm, LeavingTheUserValueConvertsTypedRowsWithoutWriting) {
     for (const Case& c : cases) {
         Reg1& r = row(c.row);
         r.setValue(QStringLiteral("7"));
-        r.setUserValue(QString::fromLatin1(c.typed));
+        r.setUserValue(localNumber(c.typed));
         emit r.UserValueChanged(r.UserValue());
         EXPECT_EQ(r.UserValue(), c.userValue) << c.typed;
         EXPECT_EQ(r.Value(), c.value) << c.typed;
@@ -132,7 +89,7 @@ TEST_F(BulkForm, LeavingTheUserValueConvertsTypedRowsWithoutWriting) {
 }
 
 TEST_F(BulkForm, UserValueThatIsNoNumberOrOnAnUntypedRowChangesNothing) {
-    load(kTypedRows);
+    ASSERT_NO_FATAL_FAILURE(load(kTypedRows));
     struct Case {
         int row;
         const char* typed;
@@ -150,8 +107,9 @@ TEST_F(BulkForm, UserValueThatIsNoNumberOrOnAnUntypedRowChangesNothing) {
 }
 
 TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {
-    load(kTypedRows);
-    chip = {{20, std::int16_t(0x1FC5)}, {21, std::int16_t(0x8000)}, {22, 0x40}, {23, 0x40}};
+    ASSERT_NO_FATAL_FAILURE(load(kTypedRows));
+    chip = {
+        {20, std::int16_t(0x1FC5)}, {21, std::int16_t(0x8000)}, {22, 0x40}, {23, 0x40}, {24, 0}};
     row(0).setUserValue(QStringLiteral("8133"));  // same number before: still shown after the read
     form->mnuReadAll_Click();
     EXPECT_EQ(row(0).Value(), "1FC5");
@@ -161,14 +119,17 @@ TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {
     EXPECT_EQ(row(2).Value(), "40");
     EXPECT_EQ(row(2).UserValue(), "") << "no conversion for another type";
     EXPECT_EQ(row(3).UserValue(), "");
+    // Zero read into the emptied box: the box still shows it, though "" also reads as 0.
+    EXPECT_EQ(row(4).Value(), "0");
+    EXPECT_EQ(row(4).UserValue(), "0");
     EXPECT_TRUE(dlg.shown.empty());
 }
 
 TEST_F(BulkForm, ReadAllWithEveryReadFailingStillVisitsEveryRowInOrder) {
-    load(
-        "A,5,Current,,1\r\n"
-        "B,3,,,0\r\n"
-        "C,9,Voltage,,1\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        load("A,5,Current,,1\r\n"
+             "B,3,,,0\r\n"
+             "C,9,Voltage,,1\r\n"));
     row(0).setUserValue(QStringLiteral("64"));
     form->mnuReadAll_Click();
     const std::vector<int> fourEach = {5, 5, 5, 5, 3, 3, 3, 3, 9, 9, 9, 9};
@@ -181,11 +142,11 @@ TEST_F(BulkForm, ReadAllWithEveryReadFailingStillVisitsEveryRowInOrder) {
 }
 
 TEST_F(BulkForm, WriteAllSkipsReadOnlyRowsAndWritesAnEmptyValueAsZero) {
-    load(
-        "A,5,Current,,1\r\n"
-        "B,3,,,0\r\n"
-        "C,9,,,\" 1 \"\r\n"
-        "D,7,,,1\r\n");
+    ASSERT_NO_FATAL_FAILURE(
+        load("A,5,Current,,1\r\n"
+             "B,3,,,0\r\n"
+             "C,9,,,\" 1 \"\r\n"
+             "D,7,,,1\r\n"));
     row(0).setValue(QStringLiteral("1380"));
     row(1).setValue(QStringLiteral("FFFF"));
     row(3).setValue(QStringLiteral("F902"));

@@ -7,17 +7,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
-#include <map>
-#include <memory>
+#include <deque>
+#include <optional>
 
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "platform/ProgramInfo.h"
-#include "registers/Reg1.h"
-#include "support/ScriptedControl.h"
-#include "support/ScriptedDialogs.h"
-#include "windows/Form1.h"
+#include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
 
 namespace {
@@ -34,17 +30,6 @@ const QString kStartRefresh =
     QStringLiteral("Press yes to Start Refreshing. Press No to leave alone.");
 const QString kStopRefresh =
     QStringLiteral("Press yes to Stop refreshing. Press No to leave alone.");
-
-// Scripted dialogs that can run something from inside a message box, as a timer tick would
-// while the box waits for OK.
-class ReentrantDialogs : public ScriptedDialogs {
-  public:
-    std::function<void()> duringMessage;
-    void message(const QString& text, const QString& title) override {
-        ScriptedDialogs::message(text, title);
-        if (auto f = std::exchange(duringMessage, nullptr)) f();
-    }
-};
 
 // The texts and titles of the Yes/No boxes shown, in order.
 std::vector<QString> yesNoTexts(const ScriptedDialogs& d) {
@@ -88,41 +73,20 @@ TEST(LogLine, EveryFieldEndsInACommaAndTheLineInCrLf) {
 
 // ---- a main window on a scripted adapter ---------------------------------------------------
 
-class LoggingForm : public ::testing::Test {
+class LoggingForm : public Form1Fixture {
   protected:
-    void load(const QByteArray& registers) {
-        ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath(QStringLiteral("Registers.txt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(registers);
-        f.close();
-        programinfo::setFolderForTests(dir.path());
-        adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
-            if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it
-                *args[1].ref = AutomationValue(std::int32_t(1));
-                *args[2].ref = AutomationValue(QStringLiteral("UA3320"));
-            }
-            if (dispId != dispid::kReadWord) return AutomationValue(std::int16_t(0));
-            const auto it = chip.find(args[0].get().toInt());
-            if (it == chip.end()) return AutomationValue(std::int16_t(-7));
-            *args[1].ref = AutomationValue(it->second);
-            return AutomationValue(std::int16_t(0));
-        };
-        form = std::make_unique<Form1>();
-        form->Form_Load();
-        ASSERT_TRUE(dlg.shown.empty());
-        adapter.script().calls.clear();
-    }
     void TearDown() override {
         logline::setClockForTests({});
-        programinfo::setFolderForTests(QString());
+        Form1Fixture::TearDown();
     }
-
-    QTemporaryDir dir;
-    ReentrantDialogs dlg;
-    ScriptedAdapter adapter;
-    std::map<int, std::int16_t> chip;
-    std::unique_ptr<Form1> form;
+    // Clicks `box` with fresh records, answering its Yes/No boxes and file dialogs in order.
+    void click(QCheckBox* box, std::deque<bool> yesNo,
+               std::deque<std::optional<QString>> files = {}) {
+        dlg.clear();
+        dlg.yesNoAnswers = std::move(yesNo);
+        dlg.fileAnswers = std::move(files);
+        box->click();
+    }
 };
 
 const QByteArray kThreeRows =
@@ -131,10 +95,12 @@ const QByteArray kThreeRows =
     "C,3,,,0\r\n";
 
 TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 0x1A}, {3, 0xFF}};  // register 2 does not answer
+    // The stamp is the time when the reads have finished: before them the clock says otherwise.
+    const QDateTime before(QDate(2024, 3, 5), QTime(14, 7, 8));
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    logline::setClockForTests([&] { return when; });
+    logline::setClockForTests([&] { return adapter.script().calls.empty() ? before : when; });
     form->sLogFile = dir.filePath("log.txt");
     form->tmrLog_Timer();
     EXPECT_EQ(fileBytes(form->sLogFile), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
@@ -142,7 +108,7 @@ TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
 }
 
 TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 0x1A}, {2, 0}, {3, std::int16_t(0x8001)}};
     const QDate day(2024, 12, 31);
     logline::setClockForTests([&] { return QDateTime(day, QTime(0, 0, 0)); });
@@ -159,12 +125,10 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
 }
 
 TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoesOn) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("missing/log.txt");
-    dlg.yesNoAnswers = {true};
-    dlg.fileAnswers = {path};
-    form->Log->click();
+    click(form->Log, {true}, {path});
     ASSERT_TRUE(form->tmrLog->isEnabled());
     form->tmrLog_Timer();
     form->tmrLog_Timer();
@@ -183,7 +147,7 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
 }
 
 TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{2, 2}, {3, 3}};  // the first row's read fails and shows a box
     form->sLogFile = dir.filePath("log.txt");
     std::size_t callsBefore = 0, callsAfter = 0;
@@ -207,7 +171,7 @@ TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {
 // ---- starting and stopping -------------------------------------------------------------------
 
 TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     struct Case {
         const char* name;
         bool yes;
@@ -218,10 +182,8 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
                           {"dialog cancelled", true, std::nullopt, 1},
                           {"empty name", true, QString(), 1}};
     for (const Case& c : cases) {
-        dlg.clear();
-        dlg.yesNoAnswers = {c.yes};
-        if (c.fileDialogs) dlg.fileAnswers = {c.file};
-        form->Log->click();
+        click(form->Log, {c.yes},
+              c.fileDialogs ? std::deque{c.file} : std::deque<std::optional<QString>>{});
         EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog}) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), c.fileDialogs) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0) << c.name;
@@ -231,12 +193,10 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
     }
 }
 
-TEST_F(LoggingForm, StartAskForAFileThenStopOnlyOnYes) {
-    load(kThreeRows);
+TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     const QString path = dir.filePath("run.txt");
-    dlg.yesNoAnswers = {true};
-    dlg.fileAnswers = {path};
-    form->Log->click();
+    click(form->Log, {true}, {path});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     const auto& fileShown = dlg.shown.back();
     EXPECT_EQ(fileShown.text, "Select Log File...");
@@ -249,58 +209,61 @@ TEST_F(LoggingForm, StartAskForAFileThenStopOnlyOnYes) {
     EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
 
     // Declining the stop: logging goes on and the box, turned over by the click, is checked again.
-    dlg.clear();
-    dlg.yesNoAnswers = {false};
-    form->Log->click();
+    click(form->Log, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(form->tmrLog->isEnabled());
     EXPECT_TRUE(form->Log->isChecked());
 
     // Yes to the stop: stopped, and the same action does not offer a new start.
-    dlg.clear();
-    dlg.yesNoAnswers = {true};
-    form->Log->click();
+    click(form->Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_FALSE(form->tmrLog->isEnabled());
     EXPECT_FALSE(form->mnuReadLog->isChecked());
     EXPECT_FALSE(form->Log->isChecked());
+
+    // A new start asks for the file again, offering the last one, and logs to the new choice.
+    const QString next = dir.filePath("next.txt");
+    click(form->Log, {true}, {next});
+    ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
+    EXPECT_EQ(dlg.shown.back().extra, path);
+    EXPECT_TRUE(form->tmrLog->isEnabled());
+    EXPECT_EQ(form->sLogFile, next);
 }
 
 TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
-    load(kThreeRows);
-    dlg.yesNoAnswers = {true};
-    dlg.fileAnswers = {dir.filePath("log.txt")};
-    form->Log->click();
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    click(form->Log, {true}, {dir.filePath("log.txt")});
     ASSERT_TRUE(form->tmrLog->isEnabled());
 
-    dlg.clear();
-    dlg.yesNoAnswers = {true};
-    form->RefreshWrite->click();
+    click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
     EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), 0);
     EXPECT_TRUE(form->tmrRefresh->isEnabled());
     EXPECT_TRUE(form->mnuKeepRefreshing->isChecked());
     EXPECT_TRUE(form->RefreshWrite->isChecked());
+    EXPECT_TRUE(form->tmrLog->isEnabled()) << "starting the refresh touched the log";
 
-    dlg.clear();
-    dlg.yesNoAnswers = {true};
-    form->Log->click();
+    click(form->Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_FALSE(form->tmrLog->isEnabled());
     EXPECT_FALSE(form->Log->isChecked());
     EXPECT_TRUE(form->tmrRefresh->isEnabled()) << "stopping the log stopped the refresh";
     EXPECT_TRUE(form->RefreshWrite->isChecked());
 
-    dlg.clear();
-    dlg.yesNoAnswers = {true};
-    form->RefreshWrite->click();
+    // Declining the refresh stop leaves it running; Yes stops it.
+    click(form->RefreshWrite, {false});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
+    EXPECT_TRUE(form->tmrRefresh->isEnabled());
+    EXPECT_TRUE(form->RefreshWrite->isChecked());
+    click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_FALSE(form->tmrRefresh->isEnabled());
+    EXPECT_FALSE(form->mnuKeepRefreshing->isChecked());
     EXPECT_FALSE(form->RefreshWrite->isChecked());
 }
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
-    load(kThreeRows);
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     form->Reg1_i[0]->setValue("12");
     form->Reg1_i[2]->setValue("34");
     form->tmrRefresh_Timer();
@@ -370,7 +333,7 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
         for (auto [box, timer] :
              {std::pair{form.LogTime, form.tmrLog}, std::pair{form.RefreshTime, form.tmrRefresh}}) {
             box->setText("7");
-            box->setText(QString::fromLatin1(c.text));
+            box->setText(localNumber(c.text));
             EXPECT_EQ(timer->interval(), c.ms < 0 ? 7000 : c.ms) << '"' << c.text << '"';
         }
         EXPECT_EQ(form.nLogInterval, 10);
@@ -396,7 +359,7 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 
-    form.LogTime->setText(".5");
+    form.LogTime->setText(localNumber(".5"));
     const QString path = dir.filePath("run.txt");
     dlg.yesNoAnswers = {true};
     dlg.fileAnswers = {path};
