@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedControl.h"
@@ -12,8 +13,6 @@
 #include "windows/modSettings.h"
 
 namespace {
-
-constexpr int kReadWord = 2;  // control operation: read word (command, word out, target address)
 
 class SmbAddress : public ::testing::Test {
   protected:
@@ -104,10 +103,10 @@ TEST_F(SmbAddress, ARowsNextReadGoesToTheNewAddress) {
     answer("0x12");
     ControlScript::Reply ok;
     ok.outs[1] = AutomationValue(std::int16_t(0x1234));
-    adapter.script().reply(kReadWord, ok);
+    adapter.script().reply(dispid::kReadWord, ok);
     form->Reg1_i[0]->setAddress(0x14);
     form->Reg1_i[0]->Read();
-    const auto reads = adapter.script().callsTo(kReadWord);
+    const auto reads = adapter.script().callsTo(dispid::kReadWord);
     ASSERT_EQ(reads.size(), 1u);
     ASSERT_EQ(reads[0].args.size(), 3u);
     EXPECT_EQ(reads[0].args[2].toInt(), 18);
