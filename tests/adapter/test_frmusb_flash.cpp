@@ -23,6 +23,10 @@ TEST_F(AdapterTest, SrecOperationsPassTheirArgumentsAndLogThePath) {
     const auto cfg = script().callsTo(21).at(0);
     EXPECT_EQ(cfg.args, (std::vector<AutomationValue>{text("C:/fw/app.s19"), text(""), text("")}));
     EXPECT_EQ(cfg.byRef, (std::vector<bool>{true, true, true}));
+    QString bcfg = QStringLiteral("b.cfg");
+    EXPECT_EQ(usb().ProgramFromSrecWithCfg(srec, bcfg), w(0));
+    EXPECT_EQ(script().callsTo(21).at(1).args,
+              (std::vector<AutomationValue>{text("C:/fw/app.s19"), text("b.cfg"), text("")}));
 
     reply(38, w(4));
     EXPECT_EQ(usb().ProgramSrec(srec, 2, 70000), w(4));

@@ -46,6 +46,7 @@ TEST_F(AdapterTest, BlockReadAsTextIsEmptyForSizeZeroAndAfterAFailure) {
 TEST_F(AdapterTest, RawBlockReadFillsInPlaceOnlyWhatFits) {
     struct Case {
         const char* label;
+        int controlResult;
         AutomationValue data;
         int size;
         std::size_t callerSize;
@@ -53,19 +54,21 @@ TEST_F(AdapterTest, RawBlockReadFillsInPlaceOnlyWhatFits) {
         ByteArray after;
     };
     const Case cases[] = {
-        {"Fills", bytes({1, 2, 3}), 2, 3, 0, {1, 2, 0xEE}},
-        {"CallerTooSmall", bytes({1, 2, 3}), 3, 2, kCountDoesNotFit, {0xEE, 0xEE}},
-        {"ControlShort", bytes({1}), 2, 3, kCountDoesNotFit, {0xEE, 0xEE, 0xEE}},
+        {"Fills", 0, bytes({1, 2, 3}), 2, 3, 0, {1, 2, 0xEE}},
+        {"ControlFailed", 7, bytes({1, 2, 3}), 2, 3, 7, {0xEE, 0xEE, 0xEE}},
+        {"CallerTooSmall", 0, bytes({1, 2, 3}), 3, 2, kCountDoesNotFit, {0xEE, 0xEE}},
+        {"ControlShort", 0, bytes({1}), 2, 3, kCountDoesNotFit, {0xEE, 0xEE, 0xEE}},
         {"NotBytes",
+         0,
          AutomationValue(AutomationArray{w(1), w(-1)}),
          2,
          3,
          kNotByteData,
          {0xEE, 0xEE, 0xEE}},
-        {"Nothing", AutomationValue(), 1, 3, kNotByteData, {0xEE, 0xEE, 0xEE}},
+        {"Nothing", 0, AutomationValue(), 1, 3, kNotByteData, {0xEE, 0xEE, 0xEE}},
     };
     for (const Case& c : cases) {
-        reply(24, w(0), {{1, c.data}, {2, w(c.size)}});
+        reply(24, w(c.controlResult), {{1, c.data}, {2, w(c.size)}});
         ByteArray response(c.callerSize, 0xEE);
         std::int16_t wordAddr = 0, size = 1;
         EXPECT_EQ(usb().I2CReadBlock_(wordAddr, size, response), c.expected) << c.label;

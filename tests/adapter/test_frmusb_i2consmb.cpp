@@ -67,18 +67,22 @@ TEST_F(AdapterTest, RawBlockReadCopiesOnlyTheCountAndOnlyOnSuccess) {
     EXPECT_EQ(response, (ByteArray{1, 2, 9, 9}));
 }
 
-// What the control leaves, the count, the caller's array size, and what the read gives.
+// What the control leaves, the count, the caller's array size, and what each form gives. The
+// caller's array starts as 0x5A bytes, so a copy of the control's zeros shows.
 struct FitCase {
     const char* label;
     AutomationValue buffer;  // left in the buffer argument (empty: the control keeps ours)
     int count;
     std::size_t callerSize;
-    std::int32_t expected;
+    std::int32_t rawResult;
+    ByteArray rawAfter;  // the caller's array afterwards; empty: unchanged
+    std::int32_t textResult;
+    QString text;
 };
 
 class BlockReadFitTest : public AdapterTest, public ::testing::WithParamInterface<FitCase> {};
 
-TEST_P(BlockReadFitTest, CountsThatDoNotFitCopyNothing) {
+TEST_P(BlockReadFitTest, CopiesOnlyWhatFitsBothArrays) {
     const FitCase& c = GetParam();
     auto outs = std::map<int, AutomationValue>{{2, w(c.count)}};
     if (!c.buffer.isEmpty()) outs[1] = c.buffer;
@@ -89,31 +93,56 @@ TEST_P(BlockReadFitTest, CountsThatDoNotFitCopyNothing) {
     std::int16_t len = 1;
     QString text = QStringLiteral("x");
 
-    EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x20, len, response), c.expected);
+    EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x20, len, response), c.rawResult);
     EXPECT_EQ(len, c.count);
-    if (c.expected != 0 || c.count <= 0) EXPECT_EQ(response, before);
-    EXPECT_EQ(response.size(), c.callerSize);
+    EXPECT_EQ(response, c.rawAfter.empty() ? before : c.rawAfter);
 
-    const std::int32_t textResult = usb().ReadI2CBlockOnSMB(0x20, len, text);
-    if (c.expected == kNotByteData || c.callerSize >= std::size_t(std::max(c.count, 0))) {
-        EXPECT_EQ(textResult, c.expected);  // the text form has no caller array to overflow
-        if (c.expected != 0) EXPECT_TRUE(text.isEmpty());
-    }
+    // The text form has no caller array to overflow, only the control's.
+    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x20, len, text), c.textResult);
+    EXPECT_EQ(text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockReadFitTest,
-    ::testing::Values(FitCase{"FitsExactly", {}, 257, 257, 0},
-                      FitCase{"BeyondTheBuffer", {}, 258, 300, kCountDoesNotFit},
-                      FitCase{"CallerArrayTooSmall", {}, 4, 2, kCountDoesNotFit},
-                      FitCase{"NegativeCountCopiesNothing", {}, -3, 2, 0},
-                      FitCase{"ReplacedByShorterArray", bytes({1, 2, 3}), 5, 8, kCountDoesNotFit},
-                      FitCase{"ReplacedByElementArray",
-                              AutomationValue(AutomationArray{w(0x10), l(0xFF)}), 2, 2, 0},
-                      FitCase{"ElementNotAByte", AutomationValue(AutomationArray{w(0x10), w(256)}),
-                              2, 2, kNotByteData},
-                      FitCase{"NoArray", AutomationValue(QStringLiteral("AB")), 1, 2,
-                              kNotByteData}),
+    ::testing::Values(
+        FitCase{"FitsExactly",
+                {},
+                257,
+                257,
+                0,
+                ByteArray(257, 0),
+                0,
+                QStringLiteral("00").repeated(257)},
+        FitCase{"BeyondTheBuffer", {}, 258, 300, kCountDoesNotFit, {}, kCountDoesNotFit, {}},
+        FitCase{
+            "CallerArrayTooSmall", {}, 4, 2, kCountDoesNotFit, {}, 0, QStringLiteral("00000000")},
+        FitCase{"NegativeCountCopiesNothing", {}, -3, 2, 0, {}, 0, {}},
+        FitCase{"ReplacedByShorterArray",
+                bytes({1, 2, 3}),
+                5,
+                8,
+                kCountDoesNotFit,
+                {},
+                kCountDoesNotFit,
+                {}},
+        FitCase{"ReplacedByElementArray", AutomationValue(AutomationArray{w(0x10), l(0xFF)}), 2, 3,
+                0, ByteArray{0x10, 0xFF, 0x5A}, 0, QStringLiteral("10FF")},
+        FitCase{"ElementNotAByte",
+                AutomationValue(AutomationArray{w(0x10), w(256)}),
+                2,
+                2,
+                kNotByteData,
+                {},
+                kNotByteData,
+                {}},
+        FitCase{"NoArray",
+                AutomationValue(QStringLiteral("AB")),
+                1,
+                2,
+                kNotByteData,
+                {},
+                kNotByteData,
+                {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AdapterTest, WriteReadSendsTheLeadingBytesAndAppendsWhatItReads) {

@@ -89,6 +89,12 @@ TEST_F(SimulatedAdapterTest, EepromBytesRoundTripAtTheEepromOnly) {
     EXPECT_EQ(readData, 0xFF);  // erased
     EXPECT_EQ(usb().EERead(0xA2, 0x10, readData), kSimNoAnswer);
     EXPECT_EQ(usb().EEWrite(0xA0, 0x100, 1), kSimBadArgument);
+
+    std::uint8_t on = 1, wires = 3;
+    EXPECT_EQ(usb().I2CPower(on), 0);
+    EXPECT_EQ(usb().I2CWireControl(wires), 0);
+    EXPECT_EQ(board->i2cPower, 1);
+    EXPECT_EQ(board->i2cWireControl, 3);
 }
 
 TEST_F(SimulatedAdapterTest, I2CBlocksWithACommandCodeShareOneByteMemory) {
