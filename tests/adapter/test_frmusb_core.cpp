@@ -1,5 +1,7 @@
 // The adapter window's life, opening the adapter, the result convention, the error log and the
 // register-word transfers, against the scripted control.
+#include <functional>
+
 #include "AdapterTestUtil.h"
 #include "platform/Failure.h"
 
@@ -143,6 +145,89 @@ TEST_F(AdapterTest, CheckForErrorWidensAndLogsItsOwnText) {
     // An entry starts with the date and time.
     EXPECT_TRUE(
         QDateTime::fromString(log[0].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+}
+
+TEST_F(AdapterTest, FailingTransfersLogTheirOwnDetailTexts) {
+    struct Case {
+        const char* label;
+        int dispId;  // the control operation that fails with 9
+        std::function<std::int32_t(frmUSB&)> run;
+        QStringList log;  // entries this call adds, in order
+    };
+    const Case cases[] = {
+        {"ReadWord",
+         2,
+         [](frmUSB& u) {
+             std::int16_t data = 0;
+             return u.ReadSMBusWord_(0xC3, data);
+         },
+         {QStringLiteral("ReadSMBusWord_(C3)")}},
+        {"RawI2CBlockWithCommand",
+         17,
+         [](frmUSB& u) {
+             std::int16_t len = 1;
+             ByteArray response(4);
+             return u.ReadI2CBlockOnSMB_(0x3C, len, response);
+         },
+         {QStringLiteral("ReadI2CBlockOnSMB_(3C)")}},
+        {"RawI2CBlockAtWordAddress",
+         24,
+         [](frmUSB& u) {
+             std::int16_t wordAddr = 0x10, size = 2;
+             ByteArray response(4);
+             return u.I2CReadBlock_(wordAddr, size, response);
+         },
+         {QStringLiteral("I2CReadBlock_(102)")}},
+        {"I2CBlockWrite",
+         25,
+         [](frmUSB& u) {
+             std::int16_t wordAddr = -2, size = 2;
+             ByteArray data(2);
+             return u.I2CWriteBlock(wordAddr, size, data);
+         },
+         {QStringLiteral("I2CWriteBlock(FFFE2)")}},
+        {"Power",
+         12,
+         [](frmUSB& u) {
+             std::uint8_t on = 1;
+             return u.I2CPower(on);
+         },
+         {QStringLiteral("I2CPower(1)")}},
+        {"WireControl",
+         12,
+         [](frmUSB& u) {
+             std::uint8_t wires = 0x83;
+             return u.I2CWireControl(wires);
+         },
+         {QStringLiteral("I2CWireControl(83)")}},
+        {"EepromRead",
+         12,
+         [](frmUSB& u) {
+             std::int16_t readData = 0;
+             return u.EERead(0xA2, 0x30, readData);
+         },
+         {QStringLiteral("I2CReadByte(30)"), QStringLiteral("EERead(A230)")}},
+        {"SrecWithConfiguration",
+         21,
+         [](frmUSB& u) {
+             QString srec = QStringLiteral("a.s19");
+             return u.ProgramFromSrecWithCfg(srec).toInt();
+         },
+         {QStringLiteral("ProgramFromSrecWithCfg(a.s19)")}},
+    };
+    usb().EnableErrorLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(logPath());
+        reply(c.dispId, w(9));
+        EXPECT_EQ(c.run(usb()), 9);
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), c.log.size());
+        for (int i = 0; i < log.size(); ++i)
+            EXPECT_TRUE(log[i].endsWith(QStringLiteral(" 9 in ") + c.log[i]))
+                << log[i].toStdString();
+    }
+    EXPECT_TRUE(script().callsTo(13).empty());  // no write was accepted, so no status was asked
 }
 
 TEST_F(AdapterTest, ControlLivesUntilCloseDeviceAndIsMadeAgainOnTheNextNeed) {
