@@ -87,6 +87,22 @@ class LoggingForm : public Form1Fixture {
         dlg.fileAnswers = std::move(files);
         box->click();
     }
+    // A job's timer, the check mark of its menu item and its box all show `running`.
+    static ::testing::AssertionResult jobShows(const WindowTimer* timer, const QAction* mark,
+                                               const QCheckBox* box, bool running) {
+        if (timer->isEnabled() == running && mark->isChecked() == running &&
+            box->isChecked() == running)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "timer " << timer->isEnabled() << ", check mark " << mark->isChecked() << ", box "
+               << box->isChecked() << "; all should be " << running;
+    }
+    ::testing::AssertionResult logging(bool running) const {
+        return jobShows(form->tmrLog, form->mnuReadLog, form->Log, running);
+    }
+    ::testing::AssertionResult refreshing(bool running) const {
+        return jobShows(form->tmrRefresh, form->mnuKeepRefreshing, form->RefreshWrite, running);
+    }
 };
 
 const QByteArray kThreeRows =
@@ -129,7 +145,7 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
     chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("missing/log.txt");
     click(form->Log, {true}, {path});
-    ASSERT_TRUE(form->tmrLog->isEnabled());
+    ASSERT_TRUE(logging(true));
     form->tmrLog_Timer();
     form->tmrLog_Timer();
     const auto shown = dlg.messages();
@@ -138,8 +154,7 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
         EXPECT_TRUE(m.startsWith(path + " : ")) << m.toStdString();
         EXPECT_GT(m.size(), path.size() + 3) << "no description";
     }
-    EXPECT_TRUE(form->tmrLog->isEnabled());
-    EXPECT_TRUE(form->Log->isChecked());
+    EXPECT_TRUE(logging(true));
     // Once the folder exists the next tick writes its line.
     ASSERT_TRUE(QDir(dir.path()).mkdir("missing"));
     form->tmrLog_Timer();
@@ -187,9 +202,7 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
         EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog}) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), c.fileDialogs) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0) << c.name;
-        EXPECT_FALSE(form->tmrLog->isEnabled()) << c.name;
-        EXPECT_FALSE(form->mnuReadLog->isChecked()) << c.name;
-        EXPECT_FALSE(form->Log->isChecked()) << c.name;
+        EXPECT_TRUE(logging(false)) << c.name;
     }
 }
 
@@ -202,64 +215,52 @@ TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
     EXPECT_EQ(fileShown.text, "Select Log File...");
     EXPECT_EQ(fileShown.title, "Log file(*.txt)|*.txt");
     EXPECT_EQ(fileShown.mode, Dialogs::FileMode::Save);
-    EXPECT_TRUE(form->tmrLog->isEnabled());
-    EXPECT_TRUE(form->mnuReadLog->isChecked());
-    EXPECT_TRUE(form->Log->isChecked());
+    EXPECT_TRUE(logging(true));
     EXPECT_EQ(form->sLogFile, path);
     EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
 
     // Declining the stop: logging goes on and the box, turned over by the click, is checked again.
     click(form->Log, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
-    EXPECT_TRUE(form->tmrLog->isEnabled());
-    EXPECT_TRUE(form->Log->isChecked());
+    EXPECT_TRUE(logging(true));
 
     // Yes to the stop: stopped, and the same action does not offer a new start.
     click(form->Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
-    EXPECT_FALSE(form->tmrLog->isEnabled());
-    EXPECT_FALSE(form->mnuReadLog->isChecked());
-    EXPECT_FALSE(form->Log->isChecked());
+    EXPECT_TRUE(logging(false));
 
     // A new start asks for the file again, offering the last one, and logs to the new choice.
     const QString next = dir.filePath("next.txt");
     click(form->Log, {true}, {next});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     EXPECT_EQ(dlg.shown.back().extra, path);
-    EXPECT_TRUE(form->tmrLog->isEnabled());
+    EXPECT_TRUE(logging(true));
     EXPECT_EQ(form->sLogFile, next);
 }
 
 TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     click(form->Log, {true}, {dir.filePath("log.txt")});
-    ASSERT_TRUE(form->tmrLog->isEnabled());
+    ASSERT_TRUE(logging(true));
 
     click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
     EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), 0);
-    EXPECT_TRUE(form->tmrRefresh->isEnabled());
-    EXPECT_TRUE(form->mnuKeepRefreshing->isChecked());
-    EXPECT_TRUE(form->RefreshWrite->isChecked());
-    EXPECT_TRUE(form->tmrLog->isEnabled()) << "starting the refresh touched the log";
+    EXPECT_TRUE(refreshing(true));
+    EXPECT_TRUE(logging(true)) << "starting the refresh touched the log";
 
     click(form->Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
-    EXPECT_FALSE(form->tmrLog->isEnabled());
-    EXPECT_FALSE(form->Log->isChecked());
-    EXPECT_TRUE(form->tmrRefresh->isEnabled()) << "stopping the log stopped the refresh";
-    EXPECT_TRUE(form->RefreshWrite->isChecked());
+    EXPECT_TRUE(logging(false));
+    EXPECT_TRUE(refreshing(true)) << "stopping the log stopped the refresh";
 
     // Declining the refresh stop leaves it running; Yes stops it.
     click(form->RefreshWrite, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
-    EXPECT_TRUE(form->tmrRefresh->isEnabled());
-    EXPECT_TRUE(form->RefreshWrite->isChecked());
+    EXPECT_TRUE(refreshing(true));
     click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
-    EXPECT_FALSE(form->tmrRefresh->isEnabled());
-    EXPECT_FALSE(form->mnuKeepRefreshing->isChecked());
-    EXPECT_FALSE(form->RefreshWrite->isChecked());
+    EXPECT_TRUE(refreshing(false));
 }
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
