@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <exception>
+#include <limits>
 
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
@@ -121,6 +122,11 @@ void frmI2COnSMB::buildControls() {
     DataDisplay = new QLineEdit(this);
     DataDisplay->setReadOnly(true);
     place(DataDisplay, 120, 2460, 735, 285);
+
+    // No box limits its length (a line edit would cut at 32767 characters): a field padded with
+    // blanks must keep its digits.
+    for (QLineEdit* e : {txtI2CAddr, txtCmd2, txtSz2, txtCmd4, DataDisplay})
+        e->setMaxLength(std::numeric_limits<int>::max());
 
     for (QPushButton* b : {cmdRead, cmdWrite}) {
         b->setAutoDefault(false);

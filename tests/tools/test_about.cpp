@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "platform/ProgramInfo.h"
+#include "platform/Twips.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/frmAbout.h"
 #include "windows/Form1.h"
@@ -117,7 +119,12 @@ TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
     EXPECT_EQ(s.copyright, "Copyright (C) the testers");
     EXPECT_EQ(s.badpath, "");
     ASSERT_NE(frmAbout::instance(), nullptr);
-    EXPECT_FALSE(frmAbout::instance()->isVisible());
+    frmAbout* w = frmAbout::instance();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(twips(6225), twips(4650)));
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_TRUE(w->autoFillBackground());
+    EXPECT_EQ(w->findChild<QMenuBar*>(), nullptr);
 }
 
 TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {

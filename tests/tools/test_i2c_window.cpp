@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,46 @@ TEST_F(I2CWindow, OpensWithInitialTextsAndFocusInTheAddressBox) {
     }
 }
 
+TEST_F(I2CWindow, ControlsCarryTheirCaptionsFontsAndFrames) {
+    struct Case {
+        const QWidget* control;
+        QString caption;
+        bool bold;
+        const QWidget* frame;  // nullptr: directly on the window
+    };
+    const Case cases[] = {
+        {w->Label3, "All Values in hexadecimal(No prefix).", true, nullptr},
+        {w->Label1[8], "I2C Address", true, nullptr},
+        {w->txtI2CAddr, "12", true, nullptr},
+        {w->Frame1[1], "Read I2C Data Block", false, nullptr},
+        {w->Label1[1], "I2C Command", false, w->Frame1[1]},
+        {w->txtCmd2, "00", false, w->Frame1[1]},
+        {w->Label1[2], "Read Data Size", false, w->Frame1[1]},
+        {w->txtSz2, "02", false, w->Frame1[1]},
+        {w->cmdRead, "&Read Data", false, w->Frame1[1]},
+        {w->Frame1[3], "Write I2C Data Block", false, nullptr},
+        {w->Label1[4], "I2C Command", false, w->Frame1[3]},
+        {w->txtCmd4, "00", false, w->Frame1[3]},
+        {w->Label1[5], "Data Block", false, w->Frame1[3]},
+        {w->txtWrBlk4, "00", false, w->Frame1[3]},
+        {w->cmdWrite, "&Wri&te Data", false, w->Frame1[3]},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        if (auto l = qobject_cast<const QLabel*>(c.control)) text = l->text();
+        if (auto e = qobject_cast<const QLineEdit*>(c.control)) text = e->text();
+        if (auto b = qobject_cast<const QPushButton*>(c.control)) text = b->text();
+        if (auto g = qobject_cast<const QGroupBox*>(c.control)) text = g->title();
+        if (auto t = qobject_cast<const QPlainTextEdit*>(c.control)) text = t->toPlainText();
+        EXPECT_EQ(text, c.caption);
+        EXPECT_EQ(c.control->font().bold(), c.bold) << c.caption.toStdString();
+        EXPECT_EQ(c.control->parentWidget(), c.frame ? c.frame : w.data())
+            << c.caption.toStdString();
+    }
+    EXPECT_EQ(w->DataDisplay->font().bold(), false);
+    EXPECT_EQ(w->findChild<QMenuBar*>(), nullptr) << "its menus are switched off";
+}
+
 TEST_F(I2CWindow, DataDisplayCoversNoOtherControl) {
     const QRect display(w->DataDisplay->mapTo(w, QPoint(0, 0)), w->DataDisplay->size());
     const QWidget* others[] = {w->Label3,    w->Label1[8], w->txtI2CAddr, w->Frame1[1],
@@ -131,6 +172,30 @@ TEST_F(I2CWindow, ReadCommandWithALeadingBlankKeepsItsBlank) {
     EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("10"));
 }
 
+TEST_F(I2CWindow, FieldsHaveNoLengthLimit) {
+    const QString blanks(40000, u' ');
+    w->txtCmd2->setText(blanks + "5");
+    w->txtSz2->setText(blanks + "1");
+    w->txtI2CAddr->setText(blanks + "24");
+    replyRead(0, {0x33});
+    w->cmdRead->click();
+    EXPECT_EQ(w->txtCmd2->text().size(), 40001);
+    EXPECT_EQ(w->txtI2CAddr->text().size(), 40002);
+    const auto calls = adapter.script().callsTo(kBlockRead);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0], word(5));
+    EXPECT_EQ(calls[0].args[2], word(1));
+    EXPECT_EQ(calls[0].args[3], word(0x24));
+
+    w->txtCmd4->setText(blanks + "7");
+    w->cmdWrite->click();
+    EXPECT_EQ(w->txtCmd4->text().size(), 40001);
+    const auto writes = adapter.script().callsTo(kBlockWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].args[0], word(7));
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
 TEST_F(I2CWindow, RefusedReadFieldsSendNothing) {
     struct Case {
         const char* cmd;
@@ -159,6 +224,7 @@ TEST_F(I2CWindow, RefusedReadFieldsSendNothing) {
         w->cmdRead->click();
         ASSERT_EQ(dlg.messages().size(), 1u) << c.cmd << "/" << c.size << "/" << c.addr;
         EXPECT_EQ(dlg.messages()[0], QString::fromLatin1(c.message));
+        EXPECT_TRUE(dlg.shown[0].title.isEmpty()) << "the program's title";
         EXPECT_EQ(w->txtCmd2->text(), QString::fromLatin1(c.cmdAfter));
         EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("kept"));
         EXPECT_TRUE(w->cmdRead->isEnabled());
@@ -299,7 +365,10 @@ TEST_F(I2CWindow, WriteStatusIsAskedAfterTheWait) {
 
 TEST_F(I2CWindow, AFailedWriteIsReportedWithItsCode) {
     adapter.script().replyResult(kBlockWrite, word(9));
+    QElapsedTimer elapsed;
+    elapsed.start();
     w->cmdWrite->click();
+    EXPECT_GE(elapsed.elapsed(), 300) << "the wait comes whatever the result";
     EXPECT_EQ(
         dlg.messages(),
         (std::vector<QString>{QStringLiteral("Failed Write Block with (decimal) error code : 9")}));
@@ -321,7 +390,8 @@ TEST_F(I2CWindow, ClosingDuringTheWriteWaitEndsTheWrite) {
     adapter.script().replyResult(kErrorStatus, word(0));
     adapter.script().replyResult(kErrorStatus, word(5));
     QTimer::singleShot(100, w, [&] { w->close(); });
-    w->cmdWrite->click();
+    // Pressed with the mouse, as the user does: the button may be gone when its press ends.
+    QTest::mouseClick(w->cmdWrite, Qt::LeftButton);
     flushDeletes();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(adapter.script().callsTo(kErrorStatus).size(), 1u)
