@@ -1,0 +1,102 @@
+// The number rules of register texts, prompts and definition items on any text, checked against
+// each other: the readers fail only with Failure, and where two of them accept the same text
+// they agree; words survive the trip to text and back; half-to-even rounding stays within a half
+// and picks the even neighbour on a tie.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "FuzzSupport.h"
+#include "platform/Failure.h"
+#include "platform/NumericText.h"
+
+namespace {
+
+template <typename F>
+std::optional<std::int16_t> orFailure(F f) {
+    try {
+        return f();
+    } catch (const Failure& failure) {
+        fuzz::check(failure.description() == QLatin1String("Type mismatch") ||
+                        failure.description() == QLatin1String("Overflow"),
+                    "a number failure that is neither a type mismatch nor an overflow");
+        return std::nullopt;
+    }
+}
+
+bool isHexDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// Blanks and tabs off both ends: what the item and whole-number readers allow around a number.
+QString withoutOuterBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+void roundingRules(double x) {
+    const double r = numtext::roundHalfEven(x);
+    if (!std::isfinite(x)) return;
+    fuzz::check(std::isfinite(r) && r == std::floor(r), "rounding gives no whole number");
+    const double distance = std::fabs(r - x);
+    fuzz::check(distance <= 0.5, "rounding moves by more than a half");
+    if (distance == 0.5) fuzz::check(std::fmod(r, 2.0) == 0.0, "a tie not rounded to even");
+}
+
+void wordRoundTrip(std::int16_t w) {
+    const QString text = numtext::hexValText(w);
+    fuzz::check(!text.isEmpty() && text.size() <= 4, "a word's text is not one to four digits");
+    fuzz::check(text == QLatin1String("0") || text[0] != QLatin1Char('0'),
+                "a word's text has a leading zero");
+    fuzz::check(text == text.toUpper(), "a word's text is not upper case");
+    fuzz::check(numtext::hexValRead(text) == w, "a word's text reads back as another word");
+    fuzz::check(numtext::hexValRead(text.toLower()) == w, "lower-case digits read differently");
+    fuzz::check(numtext::numberItem16(QStringLiteral("&H") + text) == w, "&H item differs");
+    fuzz::check(numtext::leadingNumber(QStringLiteral("&h") + text) == w, "&h prompt differs");
+    fuzz::check(numtext::wholeNumber16(QString::number(w)) == w, "decimal text differs");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size >= 2) wordRoundTrip(static_cast<std::int16_t>(data[0] | data[1] << 8));
+    if (size >= 8) {
+        double x = 0;
+        std::memcpy(&x, data, sizeof x);
+        roundingRules(x);
+    }
+
+    const QString text = fuzz::textFrom(data, size);
+
+    // Never fails, whatever the text.
+    const double leading = numtext::leadingNumber(text);
+    fuzz::check(!std::isnan(leading), "a leading number that is no number");
+
+    const auto word = orFailure([&] { return numtext::hexValRead(text); });
+    const auto whole = orFailure([&] { return numtext::wholeNumber16(text); });
+    const auto item = orFailure([&] { return numtext::numberItem16(text); });
+
+    // A whole decimal number is also the number the text begins with, rounded.
+    if (whole) {
+        fuzz::check(numtext::roundHalfEven(leading) == *whole,
+                    "a whole number differs from the rounded leading number");
+        fuzz::check(item && *item == *whole, "a decimal item differs from the whole number");
+    }
+    // A number item in "&H" form of up to eight digits is also the text's leading number.
+    const QString t = withoutOuterBlanks(text);
+    if (item && !whole && t.size() <= 10) {
+        fuzz::check(t.size() >= 3 && t[0] == QLatin1Char('&') && t[1].toUpper() == QLatin1Char('H'),
+                    "a number item that is neither decimal nor &H");
+        fuzz::check(leading == *item, "an &H item differs from the leading number");
+    }
+    // Up to four hex digits and nothing else: the register text and the &H item agree.
+    if (word && !t.isEmpty() && t.size() <= 4 && std::all_of(t.begin(), t.end(), isHexDigit))
+        fuzz::check(numtext::numberItem16(QStringLiteral("&H") + t) == *word,
+                    "a register text differs from its &H item");
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build-fuzz) and runs each for SECONDS (default 60)
+# from its seed corpus in fuzz/corpus/<target>/. The seeds are copied to a scratch folder, so a
+# run adds nothing to the repository; a finding's input is kept in the scratch folder, whose path
+# is printed, and the script exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+bash scripts/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTZ_BUILD_FUZZ=ON -DTZ_BUILD_TESTS=OFF >/dev/null
+targets=()
+for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+cmake --build build-fuzz --target "${targets[@]}"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/tz-fuzz.XXXXXX")"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+failed=()
+for t in "${targets[@]}"; do
+    mkdir -p "$scratch/corpus/$t" "$scratch/artifacts/$t"
+    [ -d "fuzz/corpus/$t" ] && cp -r "fuzz/corpus/$t/." "$scratch/corpus/$t/"
+    echo "== $t: ${seconds}s"
+    if ! "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$scratch/artifacts/$t/" "$scratch/corpus/$t" \
+        >"$scratch/$t.log" 2>&1; then
+        failed+=("$t")
+        tail -n 40 "$scratch/$t.log"
+    else
+        grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$scratch/$t.log" || true
+    fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Findings in: ${failed[*]} (inputs and logs in $scratch)"
+    exit 1
+fi
+rm -rf "$scratch"
+echo "No findings."
