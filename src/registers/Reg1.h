@@ -58,7 +58,7 @@ class Reg1 : public QWidget {
 
   signals:
     void UserValueChanged(const QString& sUserValue);
-    void ReadCompleted(const QString& sValue);
+    void ReadCompleted(const QString& sHexVal);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
