@@ -7,7 +7,7 @@
 // fire without pause).
 class WindowTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit WindowTimer(QObject* parent = nullptr);
 
     static constexpr int kMaxInterval = 65535;
@@ -18,10 +18,10 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-signals:
+  signals:
     void Timer();
 
-private:
+  private:
     void apply();
 
     QTimer m_timer;

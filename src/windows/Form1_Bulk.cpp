@@ -112,12 +112,7 @@ void intervalFromBox(const QLineEdit* box, WindowTimer* timer) {
 // answer, the timer then gets the stored interval if it fits the timer's range.
 void intervalFromPrompt(const QString& prompt, std::int16_t& seconds, WindowTimer* timer) {
     const QString answer = dialogs().inputBox(prompt, kIntervalTitle, QString::number(seconds));
-    double number = 0;
-    try {
-        number = numtext::leadingNumber(answer);
-    } catch (const Failure&) {
-        return;  // beyond every integer: no change
-    }
+    const double number = numtext::leadingNumber(answer);  // Cancel and no number give 0
     if (number > 0) {
         const double rounded = numtext::roundHalfEven(number);
         if (rounded > 32767) return;
