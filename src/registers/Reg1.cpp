@@ -36,10 +36,6 @@ const char* const kInitialToolTips[Reg1::kBits] = {
     "ACOK next time delay 0: 150ms; 1: 1.3s",
 };
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
 const QString& reservedText() {
     static const QString s = QStringLiteral("RSVD");
     return s;

@@ -33,10 +33,6 @@ class BitBox : public QCheckBox {
     }
 };
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
 }  // namespace
 
 Reg2::Reg2(QWidget* parent) : QWidget(parent) {

@@ -29,10 +29,6 @@ std::optional<AboutInfo> g_testInfo;
 
 AboutInfo currentInfo() { return g_testInfo ? *g_testInfo : AboutInfo::fromSystem(); }
 
-void setTwipsGeometry(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
 void makeWhite(QWidget* w) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -52,7 +48,7 @@ QLabel* centredLabel(QWidget* parent, int left, int top, int width, int height) 
     makeWhite(l);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     l->setWordWrap(true);
-    setTwipsGeometry(l, left, top, width, height);
+    place(l, left, top, width, height);
     return l;
 }
 
@@ -104,10 +100,10 @@ frmAbout::frmAbout() : QDialog(nullptr) {
 
     Image2 = new QLabel(this);
     Image2->setPixmap(aboutLogoPicture());
-    setTwipsGeometry(Image2, 1800, 0, 2655, 540);
+    place(Image2, 1800, 0, 2655, 540);
 
     Image1 = new QWidget(this);  // no picture: nothing shows
-    setTwipsGeometry(Image1, 0, 0, 480, 480);
+    place(Image1, 0, 0, 480, 480);
 
     Description = centredLabel(this, 0, 720, 6255, 375);
     Description->setFont(sansSerif12());
@@ -127,7 +123,7 @@ frmAbout::frmAbout() : QDialog(nullptr) {
 
     // Created last so it lies above the labels it overlaps, as a picture box lies above labels.
     AboutOK = new PictureBox(aboutOKPicture(), this);
-    setTwipsGeometry(AboutOK, 2400, 1560, 1280, 1500);
+    place(AboutOK, 2400, 1560, 1280, 1500);
     AboutOK->onClick = [this] { AboutOK_Click(); };
 }
 

@@ -24,10 +24,6 @@ constexpr float kWriteSettleSeconds = 0.3f;
 
 const QString kDataMessage = QStringLiteral("Please enter valid hexadecimal values for Data.");
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
 // The hourglass over the window and its button switched off while a transfer runs; both are put
 // back on every way out, unless the window is gone by then.
 class BusyGuard {

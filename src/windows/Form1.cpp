@@ -33,10 +33,6 @@ constexpr int kItemsPerRecord = 5;
 const char* const kRegisterFile = "Registers.txt";
 const char* const kIniFile = "tz58306.ini";
 
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
 // Labels and check boxes keep their own (light) background on the black client area.
 void opaque(QWidget* w) { w->setAutoFillBackground(true); }
 
