@@ -15,15 +15,18 @@ cmake --build build-fuzz --target "${targets[@]}"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tz-fuzz.XXXXXX")"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 failed=()
 for t in "${targets[@]}"; do
     mkdir -p "$scratch/corpus/$t" "$scratch/artifacts/$t"
     [ -d "fuzz/corpus/$t" ] && cp -r "fuzz/corpus/$t/." "$scratch/corpus/$t/"
+    # Leaks are findings, except in targets that start Qt's GUI: its font set-up leaks once.
+    leaks=1
+    grep -q QApplication "fuzz/$t.cpp" && leaks=0
     echo "== $t: ${seconds}s"
-    if ! "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$scratch/artifacts/$t/" "$scratch/corpus/$t" \
+    if ! ASAN_OPTIONS="detect_leaks=$leaks:abort_on_error=1" "build-fuzz/fuzz/$t" \
+        -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$scratch/artifacts/$t/" "$scratch/corpus/$t" \
         >"$scratch/$t.log" 2>&1; then
         failed+=("$t")
         tail -n 40 "$scratch/$t.log"
