@@ -63,6 +63,8 @@ frmI2COnSMB::frmI2COnSMB(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFixedSize(twips(5445), twips(2790));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(8.25);
+    // The font that stands in for it here is wider; narrowed, the captions fit their boxes.
+    f.setStretch(82);
     setFont(f);
     buildControls();
     txtI2CAddr->setFocus(Qt::OtherFocusReason);
