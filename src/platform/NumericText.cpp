@@ -15,14 +15,6 @@ Failure overflow() { return Failure(QStringLiteral("Overflow")); }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-int hexDigitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    return -1;
-}
-
 int octalDigitValue(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'7') ? u - u'0' : -1;
@@ -154,6 +146,14 @@ std::int16_t wholeDecimal16(QStringView s) {
 }
 
 }  // namespace
+
+int hexDigitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
 
 QString hexValText(std::int16_t word) {
     return QString::number(static_cast<std::uint16_t>(word), 16).toUpper();

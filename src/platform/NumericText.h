@@ -8,6 +8,9 @@
 // Decimal texts always use "." as the decimal separator, whatever the user's locale says.
 namespace numtext {
 
+// The value of one hex digit (0-9, A-F, a-f), or -1 for any other character.
+int hexDigitValue(QChar c);
+
 // A register word as text: its sixteen bits as an unsigned number in upper-case hex digits,
 // no prefix, no leading zeros, "0" for zero (-1790 -> "F902").
 QString hexValText(std::int16_t word);

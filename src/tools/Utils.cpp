@@ -8,19 +8,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/NumericText.h"
+
 namespace {
 
-bool isHexChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-}
-
-int hexCharValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return u - u'a' + 10;
-}
+bool isHexChar(QChar c) { return numtext::hexDigitValue(c) >= 0; }
 
 // The four characters a data block may hold between its digits.
 bool isBlockSeparator(QChar c) {
@@ -92,7 +84,8 @@ bool HexToBytes(QString& sText, std::span<std::uint8_t> pBytes, std::int16_t& nC
     const qsizetype bytes = digits / 2;
     if (digits > 32767 || bytes > qsizetype(pBytes.size())) return false;
     for (qsizetype k = 0; k < bytes; ++k)
-        pBytes[k] = std::uint8_t(hexCharValue(sText[2 * k]) * 16 + hexCharValue(sText[2 * k + 1]));
+        pBytes[k] = std::uint8_t(numtext::hexDigitValue(sText[2 * k]) * 16 +
+                                 numtext::hexDigitValue(sText[2 * k + 1]));
     nCount = std::int16_t(bytes);
     return true;
 }
