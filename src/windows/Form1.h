@@ -20,7 +20,7 @@ class Reg1;
 // and address, tool windows).
 class Form1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -102,10 +102,10 @@ public:
     void mnuI2COnSMB_Click();
     void mnuHelpAbout_Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
     Reg1* addRow(int index);
     void connectRow(Reg1* row, int index);

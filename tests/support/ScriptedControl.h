@@ -46,12 +46,12 @@ struct ControlScript {
 };
 
 class ScriptedControl : public AdapterControl {
-public:
+  public:
     ScriptedControl(std::shared_ptr<ControlScript> script);
     ~ScriptedControl() override;
     AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) override;
 
-private:
+  private:
     std::shared_ptr<ControlScript> m_script;
     int m_instance;
 };
@@ -59,7 +59,7 @@ private:
 // For the life of the object the adapter window makes scripted controls; the adapter window is
 // reset to "no object" on entry and on exit, so every test starts from a fresh one.
 class ScriptedAdapter {
-public:
+  public:
     ScriptedAdapter();
     ~ScriptedAdapter();
     ControlScript& script() { return *m_script; }

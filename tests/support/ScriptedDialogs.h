@@ -10,7 +10,7 @@
 // scripted answer fails the running test with its text (a message box needs no answer).
 // Installs itself for its life.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
         enum Kind { Message, YesNo, Input, File, Beep } kind;
         QString text;   // message or prompt; file dialog: its title

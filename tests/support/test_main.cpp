@@ -1,5 +1,6 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 // Widgets need an application object; tests run without a display.
 int main(int argc, char** argv) {
