@@ -32,6 +32,9 @@ class frmUSB {
     bool OpenFirstFreeDevice();
     void CloseDevice();
     void EnableErrorLog();
+    // Appends one entry to "CommErr.log" while logging is on. A file that cannot be opened, or an
+    // entry that cannot be written whole, raises Failure ("<file> : <system's reason>"); the file
+    // then keeps exactly what it held before.
     void LogError(std::int32_t nErrNo, const QString& sErrDetail);
     void DisableErrorLog();
     void ClearErrorLog();

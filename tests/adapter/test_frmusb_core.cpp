@@ -1,9 +1,12 @@
 // The adapter window's life, opening the adapter, the result convention, the error log and the
 // register-word transfers, against the scripted control.
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "AdapterTestUtil.h"
 #include "platform/Failure.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -270,6 +273,41 @@ TEST_F(AdapterTest, LogErrorThatCannotOpenTheFileReachesTheCaller) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("CommErr.log")));  // a folder in its place
     usb().EnableErrorLog();
     EXPECT_THROW(usb().LogError(3, QStringLiteral("Z()")), Failure);
+}
+
+TEST_F(AdapterTest, LogErrorThatCannotWriteItsEntryRaisesAndLeavesTheFileAsItWas) {
+    usb().EnableErrorLog();
+    usb().LogError(1, QStringLiteral("A()"));
+    usb().LogError(2, QStringLiteral("B()"));
+    QFile file(logPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+
+    // Room for none of the entry, and room for a fragment of it.
+    for (const rlim_t room : {rlim_t(0), rlim_t(10)}) {
+        SCOPED_TRACE(room);
+        {
+            FileSizeLimit full(rlim_t(before.size()) + room);
+            try {
+                usb().LogError(3, QStringLiteral("C()"));
+                ADD_FAILURE() << "a lost entry raised nothing";
+            } catch (const Failure& f) {
+                EXPECT_EQ(f.description(), logPath() + QStringLiteral(" : ") + reason);
+            }
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    // The next entry starts a line of its own.
+    usb().LogError(4, QStringLiteral("D()"));
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].endsWith(QStringLiteral(" 4 in D()"))) << log[2].toStdString();
+    EXPECT_TRUE(
+        QDateTime::fromString(log[2].left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 }
 
 TEST_F(AdapterTest, ClearErrorLogWhileOffDeletesTheFileAndLeavesLoggingOff) {

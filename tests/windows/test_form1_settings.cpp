@@ -1,18 +1,17 @@
 // Settings file export and import of the main window.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <memory>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Form1.h"
@@ -92,26 +91,6 @@ TEST(SettingsSave, WritesEveryValueWithCrLfAndReplacesAnEarlierFile) {
 }
 
 // ---- the window's Export and Import ----------------------------------------------------------
-
-// Limits the size of any file this process writes, for as long as it lives; works for root too.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A main window with three rows: a "Current" row, a "Voltage" row and a read-only plain row.
 class SettingsWindow : public ::testing::Test {
