@@ -18,8 +18,15 @@ constexpr std::int16_t kSimNoAnswer = 1002;
 // I2C multi-operation).
 constexpr std::int16_t kSimNotSupported = 1003;
 // The arguments do not fit the operation: wrong number or type, a register or byte address
-// outside 0..255, a byte count outside the array handed over or beyond 256.
+// outside 0..255, a byte count outside the array handed over or beyond 257.
 constexpr std::int16_t kSimBadArgument = 1004;
+
+// Error status of the simulated chip (reported by the error-status operation, not by the
+// transfer, which accepted the write).
+
+// The write reached a read-only register of the chip (the manufacturer or device ID register);
+// that register kept its word, the other registers of the write were written.
+constexpr std::int16_t kSimReadOnlyRegister = 1005;
 
 // Codes of the adapter window itself, returned instead of copying data that would not fit.
 

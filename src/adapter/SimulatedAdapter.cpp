@@ -41,6 +41,21 @@ SimulatedBoard::SimulatedBoard() {
     eeprom.fill(0xFF);         // an erased EEPROM
 }
 
+std::uint8_t SimulatedBoard::blockByte(std::uint8_t c, int i) const {
+    const auto word = std::uint16_t(registers[std::uint8_t(c + i / 2)]);
+    return std::uint8_t(i % 2 ? word >> 8 : word & 0xFF);
+}
+
+bool SimulatedBoard::setBlockByte(std::uint8_t c, int i, std::uint8_t byte) {
+    const std::uint8_t command = std::uint8_t(c + i / 2);
+    if (isReadOnly(command)) return false;
+    auto word = std::uint16_t(registers[command]);
+    word = i % 2 ? std::uint16_t((word & 0x00FF) | (byte << 8))
+                 : std::uint16_t((word & 0xFF00) | byte);
+    registers[command] = static_cast<std::int16_t>(word);
+    return true;
+}
+
 std::shared_ptr<SimulatedBoard> SimulatedBoard::shared() {
     static const auto board = std::make_shared<SimulatedBoard>();
     return board;
@@ -67,9 +82,12 @@ AutomationValue SimulatedAdapter::invoke(int dispId, std::vector<AutomationArg>&
             return std::int16_t(0);
         case dispid::kErrorStatus:
             return m_lastStatus;
-        default:
-            m_lastStatus = transfer(dispId, args);
-            return m_lastStatus;
+        default: {
+            m_acceptedStatus = 0;
+            const std::int16_t result = transfer(dispId, args);
+            m_lastStatus = result != 0 ? result : m_acceptedStatus;
+            return result;
+        }
     }
 }
 
@@ -117,39 +135,44 @@ std::int16_t SimulatedAdapter::writeWord(std::vector<AutomationArg>& args) {
         !wordArg(args, 2, target))
         return kSimBadArgument;
     if (target != SimulatedBoard::kChipTarget) return kSimNoAnswer;
-    m_board->registers[std::size_t(cmd)] = static_cast<std::int16_t>(word & 0xFFFF);
+    if (SimulatedBoard::isReadOnly(std::uint8_t(cmd)))
+        m_acceptedStatus = kSimReadOnlyRegister;
+    else
+        m_board->registers[std::size_t(cmd)] = static_cast<std::int16_t>(word & 0xFFFF);
     return 0;
 }
 
 std::int16_t SimulatedAdapter::readBlockWithCmd(std::vector<AutomationArg>& args) {
     std::int32_t cmd = 0, count = 0, target = 0;
     if (args.size() != 4 || !byteArg(args, 0, cmd) || !isRef(args, 1) || !isRef(args, 2) ||
-        !intArg(args, 2, 0, 256, count) || !wordArg(args, 3, target))
+        !intArg(args, 2, 0, SimulatedBoard::kMaxBlockBytes, count) || !wordArg(args, 3, target))
         return kSimBadArgument;
     if (target != SimulatedBoard::kChipTarget) return kSimNoAnswer;
     // Fill the caller's buffer in place when it can hold the block, else hand back one of ours.
     AutomationValue& buffer = *args[1].ref;
     auto* bytes = std::get_if<ByteArray>(&buffer.v);
     if (!bytes || bytes->size() < std::size_t(count)) {
-        buffer = ByteArray(257, 0);
+        buffer = ByteArray(SimulatedBoard::kMaxBlockBytes, 0);
         bytes = std::get_if<ByteArray>(&buffer.v);
     }
     for (std::int32_t i = 0; i < count; ++i)
-        (*bytes)[std::size_t(i)] = m_board->blockMemory[std::size_t((cmd + i) & 0xFF)];
+        (*bytes)[std::size_t(i)] = m_board->blockByte(std::uint8_t(cmd), i);
     *args[2].ref = std::int16_t(count);
     return 0;
 }
 
 std::int16_t SimulatedAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) {
     std::int32_t cmd = 0, count = 0, target = 0;
-    if (args.size() != 4 || !byteArg(args, 0, cmd) || !intArg(args, 2, 0, 256, count) ||
-        !wordArg(args, 3, target))
+    if (args.size() != 4 || !byteArg(args, 0, cmd) ||
+        !intArg(args, 2, 0, SimulatedBoard::kMaxBlockBytes, count) || !wordArg(args, 3, target))
         return kSimBadArgument;
     const auto data = autoconv::bytesOf(args[1].get(), count);
     if (!data) return kSimBadArgument;
     if (target != SimulatedBoard::kChipTarget) return kSimNoAnswer;
-    for (std::int32_t i = 0; i < count; ++i)
-        m_board->blockMemory[std::size_t((cmd + i) & 0xFF)] = (*data)[std::size_t(i)];
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!m_board->setBlockByte(std::uint8_t(cmd), i, (*data)[std::size_t(i)]))
+            m_acceptedStatus = kSimReadOnlyRegister;
+    }
     return 0;
 }
 

@@ -9,17 +9,41 @@
 // The board the simulated adapter talks to: one tz58306 charger chip and one 256-byte EEPROM.
 // It outlives the control instances, so the chip keeps its registers when the adapter is closed
 // and opened again, as a real chip on a powered board does.
+//
+// How the chip's transfers reach its registers:
+// - A word transfer (operations 1 and 2) reads or writes the 16-bit register at its command code.
+// - An I2C block with a command code c (operations 17 and 18) reaches the same registers, in SMBus
+//   byte order: byte 0 is the low byte of register c, byte 1 its high byte, byte 2 the low byte
+//   of register c+1, byte 3 its high byte, and so on. The register pointer is eight bits wide, so
+//   a block that runs past register FF goes on at register 00. A block that ends on a low byte
+//   leaves that register's high byte as it was. A block holds 0 to 257 bytes, as many as the
+//   adapter window's transfer buffer and the I2C tool window's data block; a longer one is
+//   refused (adaptercodes::kSimBadArgument) and nothing is moved.
+// - The two ID registers, FE (manufacturer) and FF (device), are read-only. A write that reaches
+//   one, as a word or inside a block, is still accepted by the transfer (result 0), as the chip
+//   acknowledges every byte on the bus; the ID register keeps its word, every other byte of the
+//   block is written, and the error status (operation 13) then reports
+//   adaptercodes::kSimReadOnlyRegister.
 struct SimulatedBoard {
     static constexpr std::int16_t kChipTarget = 0x24;    // 36
     static constexpr std::int16_t kEepromTarget = 0xA0;  // 160
+    static constexpr std::uint8_t kManufacturerId = 0xFE;
+    static constexpr std::uint8_t kDeviceId = 0xFF;
+    static constexpr int kMaxBlockBytes = 257;
 
     SimulatedBoard();  // power-on contents
 
+    static bool isReadOnly(std::uint8_t command) {
+        return command == kManufacturerId || command == kDeviceId;
+    }
+    // Byte i of a block at command code c, in the order above.
+    std::uint8_t blockByte(std::uint8_t c, int i) const;
+    // Stores byte i of a block at command code c; false, with nothing stored, when it falls in a
+    // read-only register.
+    bool setBlockByte(std::uint8_t c, int i, std::uint8_t byte);
+
     // The chip's 16-bit registers by command code.
     std::array<std::int16_t, 256> registers{};
-    // The chip's byte memory behind the I2C block transfers with a command code: a block at
-    // command code c covers bytes c, c+1, ... (wrapping after 255).
-    std::array<std::uint8_t, 256> blockMemory{};
     // The EEPROM's bytes by byte address.
     std::array<std::uint8_t, 256> eeprom{};
     // Last values given to the adapter's I2C power and wire control.
@@ -34,8 +58,10 @@ struct SimulatedBoard {
 // It lists one free adapter, opens and closes it, and emulates the board above for the register
 // words (operations 1, 2), the error status (13), the I2C blocks with a command code (17, 18),
 // the I2C multi-operation (12: power, wire control, EEPROM byte write and read) and the version
-// (26). Every other operation returns adaptercodes::kSimNotSupported. It never waits and always
-// answers the same way to the same calls. Its codes stand in AdapterCodes.h.
+// (26). Every other operation returns adaptercodes::kSimNotSupported. The error status is the
+// outcome of the last transfer: its code when the transfer was refused, the board's status after
+// an accepted one (see SimulatedBoard). It never waits and always answers the same way to the
+// same calls. Its codes stand in AdapterCodes.h.
 class SimulatedAdapter : public AdapterControl {
   public:
     static QString adapterName() { return QStringLiteral("UA3320-SIM"); }
@@ -57,4 +83,6 @@ class SimulatedAdapter : public AdapterControl {
     std::shared_ptr<SimulatedBoard> m_board;
     bool m_open = false;
     std::int16_t m_lastStatus = 0;
+    // What the status reports after the transfer in progress when that transfer is accepted.
+    std::int16_t m_acceptedStatus = 0;
 };

@@ -1,6 +1,9 @@
 // The built-in simulated adapter, through the adapter window as the program uses it.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "adapter/AdapterCodes.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
@@ -97,22 +100,184 @@ TEST_F(SimulatedAdapterTest, EepromBytesRoundTripAtTheEepromOnly) {
     EXPECT_EQ(board->i2cWireControl, 3);
 }
 
-TEST_F(SimulatedAdapterTest, I2CBlocksWithACommandCodeShareOneByteMemory) {
+// A control of its own on the test's board, opened, for what the adapter window does not show
+// apart: the transfer's own result and the error status asked after it.
+class RawChip {
+  public:
+    explicit RawChip(std::shared_ptr<SimulatedBoard> board) : m_control(std::move(board)) {
+        AutomationValue name{SimulatedAdapter::adapterName()};
+        std::vector<AutomationArg> open{AutomationArg::byRef(name)};
+        m_control.invoke(5, open);
+    }
+    std::int16_t blockWrite(int command, ByteArray bytes, int count) {
+        AutomationValue cmd{std::int16_t(command)}, data{std::move(bytes)}, n{std::int16_t(count)},
+            target{kChip};
+        std::vector<AutomationArg> args{AutomationArg::byRef(cmd), AutomationArg::byRef(data),
+                                        AutomationArg::byRef(n), AutomationArg::byRef(target)};
+        return result(18, args);
+    }
+    std::int16_t wordWrite(int command, std::int16_t word) {
+        AutomationValue data(word), target(kChip);
+        std::vector<AutomationArg> args{AutomationArg::byVal(std::int16_t(command)),
+                                        AutomationArg::byRef(data), AutomationArg::byRef(target)};
+        return result(1, args);
+    }
+    // The register word as a word read gives it; -1 when the read is refused.
+    std::int32_t word(int command) {
+        AutomationValue data(std::int16_t(0)), target(kChip);
+        std::vector<AutomationArg> args{AutomationArg::byVal(std::int16_t(command)),
+                                        AutomationArg::byRef(data), AutomationArg::byRef(target)};
+        if (result(2, args) != 0) return -1;
+        return std::uint16_t(data.toInt());
+    }
+    std::int16_t status() {
+        std::vector<AutomationArg> none;
+        return result(13, none);
+    }
+
+  private:
+    static constexpr std::int16_t kChip = SimulatedBoard::kChipTarget;
+    std::int16_t result(int dispId, std::vector<AutomationArg>& args) {
+        return std::int16_t(m_control.invoke(dispId, args).toInt());
+    }
+    SimulatedAdapter m_control;
+};
+
+ByteArray countingBytes(int n) {
+    ByteArray bytes(std::size_t(n), 0);
+    for (int i = 0; i < n; ++i) bytes[std::size_t(i)] = std::uint8_t(i + 1);
+    return bytes;
+}
+
+TEST_F(SimulatedAdapterTest, BlockReadsShowTheRegistersLowByteFirst) {
     ASSERT_TRUE(usb().OpenFirstFreeDevice());
-    ByteArray data{0x12, 0x0A, 0xFF};
-    std::int16_t count = 3;
-    EXPECT_EQ(usb().WriteI2CBlockOnSMB(0xFE, count, data, chip), 0);
+    ASSERT_EQ(usb().WriteSMBusWord_(0x00, 0x1234, chip), 0);
+    ASSERT_EQ(usb().WriteSMBusWord_(0x80, std::int16_t(0xBEEF), chip), 0);
+    const QString full = [&] {
+        QString t;
+        for (int r = 0; r <= 0x80; ++r) {
+            std::int16_t w = 0;
+            usb().ReadSMBusWord_(std::uint8_t(r), w, chip);
+            t += QStringLiteral("%1%2")
+                     .arg(std::uint16_t(w) & 0xFF, 2, 16, QLatin1Char('0'))
+                     .arg(std::uint16_t(w) >> 8, 2, 16, QLatin1Char('0'))
+                     .toUpper();
+        }
+        return t.left(514);  // 257 bytes end on the low byte of register 80
+    }();
+    ASSERT_TRUE(full.endsWith(QStringLiteral("EF")));
 
-    std::int16_t retLen = 4;
+    struct Case {
+        const char* label;
+        std::uint8_t command;
+        std::int16_t count;
+        std::int32_t result;
+        QString text;
+    };
+    const Case cases[] = {
+        {"OneRegister", 0x15, 2, 0, QStringLiteral("7030")},
+        {"TwoRegisters", 0x14, 4, 0, QStringLiteral("00047030")},
+        {"EndsOnALowByte", 0x14, 3, 0, QStringLiteral("000470")},
+        {"RunsPastFFToRegister00", 0xFF, 4, 0, QStringLiteral("30583412")},
+        {"NoByte", 0x15, 0, 0, QString()},
+        {"AsManyAsTheWindowsAllow", 0x00, 257, 0, full},
+        {"OneMore", 0x00, 258, kSimBadArgument, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::int16_t retLen = c.count;
+        QString text = QStringLiteral("old");
+        EXPECT_EQ(usb().ReadI2CBlockOnSMB(c.command, retLen, text, chip), c.result);
+        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+        if (c.result == 0) {
+            EXPECT_EQ(retLen, c.count);
+        }
+    }
+    std::int16_t retLen = 2, other = 0x25;
     QString text;
-    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0xFE, retLen, text, chip), 0);
-    EXPECT_EQ(text, QStringLiteral("120AFF00"));  // wraps after 255 into untouched memory
-    EXPECT_EQ(retLen, 4);
+    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x15, retLen, text, other), kSimNoAnswer);
+}
 
-    count = 4;  // more than the array holds
-    EXPECT_EQ(usb().WriteI2CBlockOnSMB(0, count, data, chip), kSimBadArgument);
-    std::int16_t other = 0x25;
-    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0, retLen, text, other), kSimNoAnswer);
+TEST(SimulatedChip, BlockWritesReachTheRegistersAndSpareTheIdRegisters) {
+    struct Case {
+        const char* label;
+        std::uint8_t command;
+        ByteArray bytes;
+        int count;  // bytes to write; -1 for all of them
+        std::int16_t result;
+        std::int16_t status;
+        std::map<int, std::uint16_t> words;  // register words afterwards, by command code
+    };
+    const Case cases[] = {
+        {"OneRegister", 0x12, {0x34, 0x12}, -1, 0, 0, {{0x12, 0x1234}, {0x13, 0}}},
+        {"TwoRegisters",
+         0x14,
+         {0x00, 0x08, 0x00, 0x31},
+         -1,
+         0,
+         0,
+         {{0x14, 0x0800}, {0x15, 0x3100}}},
+        {"EndsOnALowByte", 0x14, {0xC0, 0x07, 0x40}, -1, 0, 0, {{0x14, 0x07C0}, {0x15, 0x3040}}},
+        {"ManufacturerId", 0xFE, {0x12, 0x34}, -1, 0, kSimReadOnlyRegister, {{0xFE, 0x0054}}},
+        {"DeviceIdAlone", 0xFF, {0x00, 0x00}, -1, 0, kSimReadOnlyRegister, {{0xFF, 0x5830}}},
+        {"RunsIntoTheIds",
+         0xFD,
+         {1, 2, 3, 4, 5, 6},
+         -1,
+         0,
+         kSimReadOnlyRegister,
+         {{0xFD, 0x0201}, {0xFE, 0x0054}, {0xFF, 0x5830}}},
+        {"RunsPastFFToRegister00",
+         0xFF,
+         {1, 2, 3, 4},
+         -1,
+         0,
+         kSimReadOnlyRegister,
+         {{0xFF, 0x5830}, {0x00, 0x0403}}},
+        {"AsManyAsTheWindowsAllow",
+         0x00,
+         countingBytes(257),
+         -1,
+         0,
+         0,
+         {{0x00, 0x0201}, {0x7F, 0x00FF}, {0x80, 0x0001}}},
+        {"OneMore", 0x00, countingBytes(258), -1, kSimBadArgument, kSimBadArgument, {{0x00, 0}}},
+        {"CountBeyondTheArray", 0x12, {1, 2}, 3, kSimBadArgument, kSimBadArgument, {{0x12, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RawChip chip(std::make_shared<SimulatedBoard>());
+        const int count = c.count < 0 ? int(c.bytes.size()) : c.count;
+        EXPECT_EQ(chip.blockWrite(c.command, c.bytes, count), c.result);
+        EXPECT_EQ(chip.status(), c.status);
+        EXPECT_EQ(chip.status(), c.status) << "asking again changes nothing";
+        for (auto [command, word] : c.words) EXPECT_EQ(chip.word(command), word) << command;
+        EXPECT_EQ(chip.status(), 0) << "the read that followed";
+    }
+}
+
+TEST(SimulatedChip, WordWritesToTheIdRegistersAreAcceptedAndThenReported) {
+    for (const auto& [command, word] : {std::pair{0xFE, 0x0054}, std::pair{0xFF, 0x5830}}) {
+        SCOPED_TRACE(command);
+        auto board = std::make_shared<SimulatedBoard>();
+        RawChip chip(board);
+        EXPECT_EQ(chip.wordWrite(command, 0x1111), 0);
+        EXPECT_EQ(chip.status(), kSimReadOnlyRegister);
+        EXPECT_EQ(chip.word(command), word);
+        EXPECT_EQ(chip.wordWrite(0xFD, 0x1111), 0);  // the register below is writable
+        EXPECT_EQ(chip.status(), 0);
+        EXPECT_EQ(chip.word(0xFD), 0x1111);
+
+        // As a register row writes: the write's result is the status.
+        frmUSB::resetForTests();
+        setAdapterControlFactory([board] { return std::make_unique<SimulatedAdapter>(board); });
+        ASSERT_TRUE(frmUSB::instance().OpenFirstFreeDevice());
+        EXPECT_EQ(frmUSB::instance().WriteSMBusWord_(std::uint8_t(command), 0x2222, 0x24),
+                  kSimReadOnlyRegister);
+        EXPECT_EQ(chip.word(command), word);
+        frmUSB::resetForTests();
+        setAdapterControlFactory({});
+    }
 }
 
 TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
