@@ -2,10 +2,7 @@
 // refreshing (Write All on a timer) and read logging (Read All and one log line on a timer).
 #include <QAction>
 #include <QFile>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
-#include <cmath>
 #include <exception>
 #include <functional>
 
@@ -32,22 +29,6 @@ std::optional<TypeLimits> limitsOf(const QString& regType) {
     if (regType == QLatin1String("Current")) return TypeLimits{0, 8128, 0x1FC0};
     if (regType == QLatin1String("Voltage")) return TypeLimits{0, 19200, 0x7FF0};
     return std::nullopt;
-}
-
-// A decimal number as the user types it into a box: blanks around it, an optional sign, digits
-// and at most one system decimal separator ("12", "-3", ".5", "2."). No exponent, no group
-// separators, nothing after the number.
-std::optional<double> decimalNumber(const QString& text) {
-    const QString point = QLocale::system().decimalPoint();
-    const QString p = QRegularExpression::escape(point);
-    const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)$").arg(p));
-    QString t = text.trimmed();
-    if (!pattern.match(t).hasMatch()) return std::nullopt;
-    t.replace(point, QStringLiteral("."));
-    bool ok = false;
-    const double v = t.toDouble(&ok);  // QString::toDouble reads the C locale's "."
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
 }
 
 // Marks a bulk action as running for the life of the object.
@@ -101,9 +82,13 @@ void startOrStop(WindowTimer* timer, QAction* mark, const QString& stopPrompt,
 // or gives an interval the timer cannot take leaves the interval as it was: the box is empty
 // each time the user deletes the old number before typing a new one.
 void intervalFromBox(const QLineEdit* box, WindowTimer* timer) {
-    const auto seconds = decimalNumber(box->text());
-    if (!seconds) return;
-    const double ms = numtext::roundHalfEven(*seconds * 1000.0);
+    double seconds = 0;
+    try {
+        seconds = numtext::typedNumber(box->text());
+    } catch (const Failure&) {
+        return;
+    }
+    const double ms = numtext::roundHalfEven(seconds * 1000.0);
     if (ms < 0 || ms > WindowTimer::kMaxInterval) return;
     timer->setInterval(static_cast<int>(ms));
 }
@@ -175,9 +160,7 @@ void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
 
 std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
                                             std::int32_t sMax, std::int16_t nMask) {
-    const auto number = decimalNumber(sValue);
-    if (!number) throw Failure(QStringLiteral("Type mismatch"));
-    double v = numtext::roundHalfEven(*number);
+    double v = numtext::roundHalfEven(numtext::typedNumber(sValue));
     if (v < sMin) v = sMin;
     if (v > sMax) v = sMax;
     const std::int32_t masked = static_cast<std::int32_t>(v) & std::int32_t(nMask);
