@@ -170,20 +170,22 @@ std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t 
 
 // ---- Logging and refreshing ----
 
-void Form1::Log_Click() {
-    if (m_checkBoxSync) return;  // the box being set below, not a click
-    mnuReadLog_Click();
+void Form1::showJob(QCheckBox* box, const QAction* mark) {
     m_checkBoxSync = true;
-    Log->setChecked(mnuReadLog->isChecked());
+    box->setChecked(mark->isChecked());
     m_checkBoxSync = false;
+}
+
+void Form1::Log_Click() {
+    if (m_checkBoxSync) return;  // the box being set to its job's state, not a click
+    mnuReadLog_Click();
+    showJob(Log, mnuReadLog);
 }
 
 void Form1::RefreshWrite_Click() {
     if (m_checkBoxSync) return;
     mnuKeepRefreshing_Click();
-    m_checkBoxSync = true;
-    RefreshWrite->setChecked(mnuKeepRefreshing->isChecked());
-    m_checkBoxSync = false;
+    showJob(RefreshWrite, mnuKeepRefreshing);
 }
 
 void Form1::mnuReadLog_Click() {

@@ -87,6 +87,14 @@ class LoggingForm : public Form1Fixture {
         dlg.fileAnswers = std::move(files);
         box->click();
     }
+    // Triggers the hidden menu item `item` as the menu would, answering like `click`.
+    void trigger(QAction* item, std::deque<bool> yesNo,
+                 std::deque<std::optional<QString>> files = {}) {
+        dlg.clear();
+        dlg.yesNoAnswers = std::move(yesNo);
+        dlg.fileAnswers = std::move(files);
+        item->trigger();
+    }
     // A job's timer, the check mark of its menu item and its box all show `running`.
     static ::testing::AssertionResult jobShows(const WindowTimer* timer, const QAction* mark,
                                                const QCheckBox* box, bool running) {
@@ -261,6 +269,53 @@ TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
     click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(false));
+}
+
+// The hidden menu items work as the boxes do: Qt has turned the check mark over before the
+// handler runs, and the handler must still decide on the job's state.
+TEST_F(LoggingForm, TriggeringAJobsMenuItemStartsAndStopsItLikeItsBox) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    const QString path = dir.filePath("log.txt");
+    trigger(form->mnuReadLog, {true}, {path});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog});
+    EXPECT_TRUE(logging(true));
+    EXPECT_EQ(form->sLogFile, path);
+    trigger(form->mnuReadLog, {false});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_TRUE(logging(true));
+    trigger(form->mnuReadLog, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_TRUE(logging(false));
+    trigger(form->mnuReadLog, {true}, {std::nullopt});
+    EXPECT_TRUE(logging(false)) << "a cancelled file dialog started the log";
+
+    trigger(form->mnuKeepRefreshing, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
+    EXPECT_TRUE(refreshing(true));
+    trigger(form->mnuKeepRefreshing, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
+    EXPECT_TRUE(refreshing(false));
+    EXPECT_TRUE(logging(false));
+}
+
+TEST_F(LoggingForm, ClosingTheWindowStopsBothJobsBeforeTheAdapterCloses) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
+    form->show();
+    for (QLineEdit* box : {form->LogTime, form->RefreshTime}) box->setText(localNumber(".1"));
+    click(form->Log, {true}, {dir.filePath("log.txt")});
+    click(form->RefreshWrite, {true});
+    ASSERT_TRUE(logging(true));
+    ASSERT_TRUE(refreshing(true));
+    adapter.script().calls.clear();
+
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->tmrLog->isEnabled());
+    EXPECT_FALSE(form->tmrRefresh->isEnabled());
+    QTest::qWait(350);
+    EXPECT_EQ(adapter.script().dispIds(), std::vector<int>{dispid::kClose})
+        << "a tick reached the adapter after the close";
+    EXPECT_TRUE(dlg.messages().empty());
 }
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
