@@ -1,7 +1,6 @@
 // Typed register values, Read All and Write All, and the two periodic jobs of the main window:
 // refreshing (Write All on a timer) and read logging (Read All and one log line on a timer).
 #include <QAction>
-#include <QFile>
 #include <QStringList>
 #include <exception>
 #include <functional>
@@ -51,14 +50,6 @@ void readAllRows(const std::vector<Reg1*>& rows) {
 void writeAllRows(const std::vector<Reg1*>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i]->ReadOnly()) rows[i]->WriteReg();
-}
-
-// Appends `text` to `file` and closes it; a file that cannot be opened or written raises the
-// reason. Opening for appending never touches what the file holds already.
-void appendAndClose(QFile& file, const QByteArray& text) {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throw Failure(file.errorString());
-    if (file.write(text) != text.size() || !file.flush()) throw Failure(file.errorString());
-    file.close();
 }
 
 // The start/stop action of one periodic job: the timer is the truth, the menu item's check mark
@@ -236,12 +227,10 @@ void Form1::tmrLog_Timer() {
     QStringList fields;
     for (const Reg1* row : Reg1_i) fields << row->Value();
     const QString text = logline::line(logline::timeStamp(logline::now()), fields);
-    QFile file(sLogFile);
     try {
-        appendAndClose(file, text.toLocal8Bit());
+        logline::append(sLogFile, text.toLocal8Bit());
     } catch (const Failure& f) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        file.close();
         dialogs().message(sLogFile + QStringLiteral(" : ") + f.description());
     }
 }

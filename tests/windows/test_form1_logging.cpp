@@ -7,12 +7,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "platform/ProgramInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
 
@@ -146,6 +149,36 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     const QByteArray line =
         (QLocale::system().toString(day, QLocale::ShortFormat) + ",1A,0,8001,\r\n").toLocal8Bit();
     EXPECT_EQ(fileBytes(form->sLogFile), "earlier line,1,\r\n" + line + line);
+}
+
+// A full disk during a tick: the line goes in whole or not at all, and the message gives the
+// system's reason. The file-size limit stands in for the disk and fails with EFBIG.
+TEST_F(LoggingForm, ATickThatFailsPartwayLeavesTheFileAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 0x1A}, {2, 0x2B}, {3, 0x3C}};
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    logline::setClockForTests([&] { return when; });
+    const QByteArray line = (logline::timeStamp(when) + ",1A,2B,3C,\r\n").toLocal8Bit();
+    const QByteArray earlier = "earlier line,1,\r\n";
+    form->sLogFile = dir.filePath("log.txt");
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const qsizetype room : {qsizetype(0), qsizetype(1), line.size() / 2, line.size() - 1}) {
+        SCOPED_TRACE(room);
+        QFile old(form->sLogFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(old.write(earlier), earlier.size());
+        old.close();
+        dlg.clear();
+        {
+            FileSizeLimit limit(earlier.size() + room);
+            form->tmrLog_Timer();
+        }
+        EXPECT_EQ(fileBytes(form->sLogFile), earlier);
+        EXPECT_EQ(dlg.messages(), std::vector<QString>{form->sLogFile + " : " + reason});
+        // With room again the next line follows the earlier ones directly.
+        form->tmrLog_Timer();
+        EXPECT_EQ(fileBytes(form->sLogFile), earlier + line);
+    }
 }
 
 TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoesOn) {
