@@ -1,7 +1,7 @@
 // The definition-file reader on any file contents, five items to a record ("Registers.txt") and
 // four ("TestRegisters.txt"): records always hold their full count of items, the reader always
 // comes to an end, failures are Failure and nothing else, and the items it reads, written back
-// as quoted items, read back the same.
+// as quoted items, read back the same; a byte-order mark in front of the file changes nothing.
 #include <QStringList>
 #include <cstdint>
 
@@ -67,6 +67,11 @@ bool anyQuote(const std::vector<DefinitionRecord>& records) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
+    // A byte-order mark in front changes nothing, whichever way the rest is decoded.
+    const QByteArray mark("\xEF\xBB\xBF");
+    if (!content.startsWith(mark))
+        fuzz::check(DefinitionReader::decode(mark + content) == DefinitionReader::decode(content),
+                    "a byte-order mark changes the text");
     for (int itemsPerRecord : {5, 4}) {
         bool failed = false;
         const auto records = readAll(content, itemsPerRecord, failed);

@@ -1,7 +1,7 @@
-// The number rules of register texts, prompts and definition items on any text, checked against
-// each other: the readers fail only with Failure, and where two of them accept the same text
-// they agree; words survive the trip to text and back; half-to-even rounding stays within a half
-// and picks the even neighbour on a tie.
+// The number rules of register texts, typed values, prompts and definition items on any text,
+// checked against each other: the readers fail only with Failure, and where two of them accept the
+// same text they agree; words survive the trip to text and back; half-to-even rounding stays within
+// a half and picks the even neighbour on a tie.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,7 +13,7 @@
 namespace {
 
 template <typename F>
-std::optional<std::int16_t> orFailure(F f) {
+auto orFailure(F f) -> std::optional<decltype(f())> {
     try {
         return f();
     } catch (const Failure& failure) {
@@ -80,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto word = orFailure([&] { return numtext::hexValRead(text); });
     const auto whole = orFailure([&] { return numtext::wholeNumber16(text); });
     const auto item = orFailure([&] { return numtext::numberItem16(text); });
+
+    // A typed number in a locale with "." is a whole number's text before rounding; in German
+    // the same text with "," reads the same.
+    const auto typed = orFailure([&] { return numtext::typedNumber(text, QLocale::c()); });
+    if (whole) fuzz::check(typed && numtext::roundHalfEven(*typed) == *whole, "typed differs");
+    if (!text.contains(QLatin1Char(','))) {
+        QString comma = text;
+        comma.replace(QLatin1Char('.'), QLatin1Char(','));
+        const auto german = orFailure([&] {
+            return numtext::typedNumber(comma, QLocale(QLocale::German, QLocale::Germany));
+        });
+        fuzz::check(typed.has_value() == german.has_value() && (!typed || *typed == *german),
+                    "a typed number reads differently with the German separator");
+    }
 
     // A whole decimal number is also the number the text begins with, rounded.
     if (whole) {

@@ -145,6 +145,27 @@ std::int16_t wholeDecimal16(QStringView s) {
     return roundedToInt16(decimalValue(s));
 }
 
+// Digits, one decimal separator `point` and digits, as "."-separated ASCII for decimalValue; an
+// empty text when `s` is not of that form or holds no digit.
+QString withPointAsDot(QStringView s, QStringView point) {
+    QString out;
+    qsizetype digits = 0;
+    bool seenPoint = false;
+    for (qsizetype i = 0; i < s.size();) {
+        if (isDigit(s[i])) {
+            out += s[i++];
+            ++digits;
+        } else if (!seenPoint && s.mid(i).startsWith(point)) {
+            out += QLatin1Char('.');
+            i += point.size();
+            seenPoint = true;
+        } else {
+            return QString();
+        }
+    }
+    return digits > 0 ? out : QString();
+}
+
 }  // namespace
 
 int hexDigitValue(QChar c) {
@@ -176,6 +197,21 @@ double roundHalfEven(double value) {
 }
 
 std::int16_t wholeNumber16(const QString& text) { return wholeDecimal16(trimmedBlanks(text)); }
+
+double typedNumber(const QString& text, const QLocale& locale) {
+    QStringView s = trimmedBlanks(text);
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'))) {
+        negative = s[0] == QLatin1Char('-');
+        s = s.mid(1);
+    }
+    const QString point = locale.decimalPoint();
+    const QString number = withPointAsDot(s, point);
+    if (number.isEmpty()) throw typeMismatch();
+    const double value = decimalValue(number);
+    if (!std::isfinite(value)) throw overflow();
+    return negative ? -value : value;
+}
 
 std::int16_t numberItem16(const QString& text) {
     const QStringView s = trimmedBlanks(text);

@@ -1,11 +1,14 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 
-// The number rules of the register texts, prompts and definition files, in one place.
-// A text that cannot be converted raises Failure with a description for the user: "Type mismatch"
-// when it holds no number of the expected form, "Overflow" when the number does not fit.
-// Decimal texts always use "." as the decimal separator, whatever the user's locale says.
+// The number rules of the register texts, typed values, prompts and definition files, in one
+// place. A text that cannot be converted raises Failure with a description for the user: "Type
+// mismatch" when it holds no number of the expected form, "Overflow" when the number does not fit.
+// Decimal separators: what the user types into the window's value and seconds boxes
+// (`typedNumber`) follows the user's locale; everything else (definition files, prompt answers)
+// uses "." whatever the locale says, so that a file reads the same on every machine.
 namespace numtext {
 
 // The value of one hex digit (0-9, A-F, a-f), or -1 for any other character.
@@ -30,6 +33,13 @@ double roundHalfEven(double value);
 // rounded half to even. Any other text (the empty one included) raises a type-mismatch Failure;
 // a rounded value outside -32768..32767 an overflow Failure.
 std::int16_t wholeNumber16(const QString& text);
+
+// A number as the user types it into a box of the window (a register's user value, an interval
+// in seconds): optional blanks (spaces, tabs) around it, an optional sign, digits with at most one
+// decimal separator of `locale` ("12", "-3", "64,5" in German, ".5", "2."); no exponent, no group
+// separators. The default locale is the user's own. Any other text (the empty one included)
+// raises a type-mismatch Failure; a number beyond the range of double an overflow Failure.
+double typedNumber(const QString& text, const QLocale& locale = QLocale());
 
 // A number item of a definition file: a decimal number as `wholeNumber16` takes it, or hex
 // digits after "&H" (either case), blanks allowed around the item. One to four hex digits give the

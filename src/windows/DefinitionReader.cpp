@@ -56,10 +56,15 @@ DefinitionReader::DefinitionReader(const QByteArray& content, int itemsPerRecord
     : m_text(decode(content)), m_itemsPerRecord(itemsPerRecord < 1 ? 1 : itemsPerRecord) {}
 
 QString DefinitionReader::decode(const QByteArray& content) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(content);
+    // The mark goes before the choice of decoding, so that a Latin-1 file that begins with one
+    // does not hand its three bytes to the first title (or keep a "#" from opening a comment).
+    QByteArrayView body(content);
+    if (body.startsWith("\xEF\xBB\xBF")) body = body.sliced(3);
+    // A second mark is no longer at the start of the file: it stays, as any other character.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(body);
     if (!utf8.hasError()) return text;
-    return QString::fromLatin1(content);
+    return QString::fromLatin1(body);
 }
 
 bool DefinitionReader::atEnd() const { return m_pos >= m_text.size() && !m_itemOpen; }

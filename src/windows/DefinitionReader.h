@@ -28,7 +28,8 @@ struct DefinitionRecord {
 //   next separator is dropped;
 // - every N consecutive items form one record, however they are spread over lines;
 // - a comma always opens another item, even at the very end of the file.
-// The file is taken as UTF-8 when it is valid UTF-8 (ASCII is), as Latin-1 otherwise.
+// Decoding (`decode`): a UTF-8 byte-order mark at the very start is dropped, whatever follows;
+// the rest is taken as UTF-8 when it is valid UTF-8 (ASCII is), and as Latin-1 otherwise.
 //
 // Typical use:
 //     DefinitionReader file = DefinitionReader::open(path, 4);
@@ -54,6 +55,7 @@ class DefinitionReader {
     // Drops what is left; atEnd() is true afterwards.
     void close();
 
+    // File contents as text, by the one decoding rule above.
     static QString decode(const QByteArray& content);
 
   private:

@@ -202,11 +202,19 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelpAbout = item(mnuHelp, "&About", &Form1::mnuHelpAbout_Click);
 
-    // These two carry the check marks of the logging and refreshing jobs.
-    mnuReadLog->setCheckable(true);
-    connect(mnuReadLog, &QAction::triggered, this, &Form1::mnuReadLog_Click);
-    mnuKeepRefreshing->setCheckable(true);
-    connect(mnuKeepRefreshing, &QAction::triggered, this, &Form1::mnuKeepRefreshing_Click);
+    // These two carry the check marks of the logging and refreshing jobs. Qt turns a checkable
+    // item's mark over before it reports the trigger, but the start/stop action decides on the
+    // mark as it was: put it back first. The job's box then shows the mark, as after its click.
+    auto jobItem = [this](QAction* mark, void (Form1::*action)(), QCheckBox* box) {
+        mark->setCheckable(true);
+        connect(mark, &QAction::triggered, this, [this, mark, action, box](bool checked) {
+            mark->setChecked(!checked);
+            (this->*action)();
+            showJob(box, mark);
+        });
+    };
+    jobItem(mnuReadLog, &Form1::mnuReadLog_Click, Log);
+    jobItem(mnuKeepRefreshing, &Form1::mnuKeepRefreshing_Click, RefreshWrite);
     for (QAction* off : {mnuReadLog, mnuKeepRefreshing, mnuReadLogInterval, mnuWriteLogInterval})
         off->setVisible(false);
 
@@ -302,6 +310,9 @@ void Form1::Form_Load() {
 }
 
 void Form1::Form_Unload() {
+    // No tick may reach the closed adapter (nor run while the window waits for its deletion).
+    tmrLog->setEnabled(false);
+    tmrRefresh->setEnabled(false);
     // A control that raises here must not take the program down on its way out: say what failed
     // and let the close go ahead.
     try {

@@ -26,7 +26,7 @@ class Form1 : public QMainWindow {
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
     void Form_Load();
-    // Shut-down: closes the adapter.
+    // Shut-down: stops both timers and closes the adapter.
     void Form_Unload();
 
     // The rows, element 0 first; and the tag (register type) kept with each row.
@@ -109,6 +109,8 @@ class Form1 : public QMainWindow {
     // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
     Reg1* addRow(int index);
     void connectRow(Reg1* row, int index);
+    // Sets a job's check box to its menu item's check mark without running the box's handler.
+    void showJob(QCheckBox* box, const QAction* mark);
 
     // State private to the bulk and timer handlers.
     bool m_bulkBusy = false;      // a Read All / Write All is running (a tick must not nest)

@@ -1,11 +1,7 @@
 // Typed register values, Read All and Write All, and the two periodic jobs of the main window:
 // refreshing (Write All on a timer) and read logging (Read All and one log line on a timer).
 #include <QAction>
-#include <QFile>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
-#include <cmath>
 #include <exception>
 #include <functional>
 
@@ -34,22 +30,6 @@ std::optional<TypeLimits> limitsOf(const QString& regType) {
     return std::nullopt;
 }
 
-// A decimal number as the user types it into a box: blanks around it, an optional sign, digits
-// and at most one system decimal separator ("12", "-3", ".5", "2."). No exponent, no group
-// separators, nothing after the number.
-std::optional<double> decimalNumber(const QString& text) {
-    const QString point = QLocale::system().decimalPoint();
-    const QString p = QRegularExpression::escape(point);
-    const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)$").arg(p));
-    QString t = text.trimmed();
-    if (!pattern.match(t).hasMatch()) return std::nullopt;
-    t.replace(point, QStringLiteral("."));
-    bool ok = false;
-    const double v = t.toDouble(&ok);  // QString::toDouble reads the C locale's "."
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // Marks a bulk action as running for the life of the object.
 class BusyFlag {
   public:
@@ -70,14 +50,6 @@ void readAllRows(const std::vector<Reg1*>& rows) {
 void writeAllRows(const std::vector<Reg1*>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i]->ReadOnly()) rows[i]->WriteReg();
-}
-
-// Appends `text` to `file` and closes it; a file that cannot be opened or written raises the
-// reason. Opening for appending never touches what the file holds already.
-void appendAndClose(QFile& file, const QByteArray& text) {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throw Failure(file.errorString());
-    if (file.write(text) != text.size() || !file.flush()) throw Failure(file.errorString());
-    file.close();
 }
 
 // The start/stop action of one periodic job: the timer is the truth, the menu item's check mark
@@ -101,9 +73,13 @@ void startOrStop(WindowTimer* timer, QAction* mark, const QString& stopPrompt,
 // or gives an interval the timer cannot take leaves the interval as it was: the box is empty
 // each time the user deletes the old number before typing a new one.
 void intervalFromBox(const QLineEdit* box, WindowTimer* timer) {
-    const auto seconds = decimalNumber(box->text());
-    if (!seconds) return;
-    const double ms = numtext::roundHalfEven(*seconds * 1000.0);
+    double seconds = 0;
+    try {
+        seconds = numtext::typedNumber(box->text());
+    } catch (const Failure&) {
+        return;
+    }
+    const double ms = numtext::roundHalfEven(seconds * 1000.0);
     if (ms < 0 || ms > WindowTimer::kMaxInterval) return;
     timer->setInterval(static_cast<int>(ms));
 }
@@ -175,9 +151,7 @@ void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
 
 std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
                                             std::int32_t sMax, std::int16_t nMask) {
-    const auto number = decimalNumber(sValue);
-    if (!number) throw Failure(QStringLiteral("Type mismatch"));
-    double v = numtext::roundHalfEven(*number);
+    double v = numtext::roundHalfEven(numtext::typedNumber(sValue));
     if (v < sMin) v = sMin;
     if (v > sMax) v = sMax;
     const std::int32_t masked = static_cast<std::int32_t>(v) & std::int32_t(nMask);
@@ -187,20 +161,22 @@ std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t 
 
 // ---- Logging and refreshing ----
 
-void Form1::Log_Click() {
-    if (m_checkBoxSync) return;  // the box being set below, not a click
-    mnuReadLog_Click();
+void Form1::showJob(QCheckBox* box, const QAction* mark) {
     m_checkBoxSync = true;
-    Log->setChecked(mnuReadLog->isChecked());
+    box->setChecked(mark->isChecked());
     m_checkBoxSync = false;
+}
+
+void Form1::Log_Click() {
+    if (m_checkBoxSync) return;  // the box being set to its job's state, not a click
+    mnuReadLog_Click();
+    showJob(Log, mnuReadLog);
 }
 
 void Form1::RefreshWrite_Click() {
     if (m_checkBoxSync) return;
     mnuKeepRefreshing_Click();
-    m_checkBoxSync = true;
-    RefreshWrite->setChecked(mnuKeepRefreshing->isChecked());
-    m_checkBoxSync = false;
+    showJob(RefreshWrite, mnuKeepRefreshing);
 }
 
 void Form1::mnuReadLog_Click() {
@@ -251,12 +227,10 @@ void Form1::tmrLog_Timer() {
     QStringList fields;
     for (const Reg1* row : Reg1_i) fields << row->Value();
     const QString text = logline::line(logline::timeStamp(logline::now()), fields);
-    QFile file(sLogFile);
     try {
-        appendAndClose(file, text.toLocal8Bit());
+        logline::append(sLogFile, text.toLocal8Bit());
     } catch (const Failure& f) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        file.close();
         dialogs().message(sLogFile + QStringLiteral(" : ") + f.description());
     }
 }

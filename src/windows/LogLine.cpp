@@ -1,6 +1,10 @@
 #include "windows/LogLine.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include "platform/Failure.h"
+#include "windows/FileWrite.h"
 
 namespace logline {
 
@@ -49,6 +53,22 @@ QString line(const QString& stamp, const QStringList& fields) {
     QString out = stamp + QLatin1Char(',');
     for (const QString& f : fields) out += f + QLatin1Char(',');
     return out + QStringLiteral("\r\n");
+}
+
+void append(const QString& path, const QByteArray& line) {
+    QFile file(path);
+    // Unbuffered, so that a failing write is seen here and not in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw Failure(file.errorString());
+    const qint64 before = file.size();
+    try {
+        filewrite::writeAll(file, line);
+    } catch (const Failure&) {
+        file.resize(before);  // shrinking needs no room, and no size limit stops it
+        throw;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) throw Failure(file.errorString());
 }
 
 }  // namespace logline

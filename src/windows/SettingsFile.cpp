@@ -1,9 +1,11 @@
 #include "windows/SettingsFile.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/Failure.h"
+#include "windows/FileWrite.h"
 
 namespace settingsfile {
 
@@ -16,23 +18,40 @@ QByteArray compose(const QStringList& values) {
     return out;
 }
 
+namespace {
+
+Failure cannotWrite(const QString& reason) {
+    return Failure(QStringLiteral("File cannot be written (%1)").arg(reason));
+}
+
+void writeAllTo(QFileDevice& file, const QByteArray& data) {
+    try {
+        filewrite::writeAll(file, data);
+    } catch (const Failure& f) {
+        throw cannotWrite(f.description());
+    }
+}
+
+}  // namespace
+
 void save(const QString& path, const QStringList& values) {
-    QSaveFile file(path);
     const QByteArray data = compose(values);
-    // Unbuffered, so that a short write shows in write()'s count instead of vanishing in a flush.
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QString reason;
-    if (ok && file.write(data) != data.size()) {
-        ok = false;
-        // A short write (disk full, size limit) sets no error of its own.
-        if (file.error() == QFileDevice::NoError)
-            reason = QStringLiteral("not every byte was written");
+    // Unbuffered, so that a failing write is seen here and not in a later flush.
+    const auto mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    QSaveFile replacement(path);
+    if (replacement.open(mode)) {
+        writeAllTo(replacement, data);
+        if (!replacement.commit()) throw cannotWrite(replacement.errorString());
+        return;
     }
-    if (ok) ok = file.commit();
-    if (!ok) {
-        if (reason.isEmpty()) reason = file.errorString();
-        throw Failure(QStringLiteral("File cannot be written (%1)").arg(reason));
-    }
+    // The replacement is made beside the file, which a folder that takes no new file refuses;
+    // an existing file that may be written is then written in place.
+    QFile inPlace(path);
+    if (!QFileInfo(path).isFile() || !inPlace.open(mode | QIODevice::Truncate))
+        throw cannotWrite(replacement.errorString());
+    writeAllTo(inPlace, data);  // emptied first: lines written before a failure stay
+    inPlace.close();
+    if (inPlace.error() != QFileDevice::NoError) throw cannotWrite(inPlace.errorString());
 }
 
 QString LineReader::next() {

@@ -14,7 +14,11 @@ namespace settingsfile {
 QByteArray compose(const QStringList& values);
 
 // Writes the file through a temporary file beside `path`, which takes the place of `path` only
-// once every line is written: a failed save leaves an earlier file as it was.
+// once every line is written: a failed save leaves an earlier file as it was. Like every such
+// replacement it makes a new file, so other hard links to the old one keep the old contents.
+// Where the folder takes no new file, an existing file that may be written is written in place
+// instead, and a failure then leaves the lines written before it. A failure raises Failure with
+// the system's reason.
 void save(const QString& path, const QStringList& values);
 
 // Reads a file line by line, the line end (CR LF, LF or a lone CR) removed and nothing trimmed.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
@@ -111,6 +112,35 @@ TEST(WholeNumber16, NoNumberIsTypeMismatchAndOutOfRangeIsOverflow) {
         EXPECT_EQ(failureOf([&] { wholeNumber16(QString::fromLatin1(c.text)); }),
                   QString::fromLatin1(c.failure))
             << c.text;
+}
+
+TEST(TypedNumber, TakesTheDecimalSeparatorOfTheLocaleGiven) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        const char* text;
+        double english;  // NAN: a type mismatch
+        double german;
+    } cases[] = {
+        {"64.5", 64.5, NAN}, {"64,5", NAN, 64.5}, {".5", 0.5, NAN},   {",5", NAN, 0.5},
+        {"2.", 2, NAN},      {"2,", NAN, 2},      {" -3 ", -3, -3},   {"+16", 16, 16},
+        {"\t12\t", 12, 12},  {"1.000", 1, NAN},   {"1,000", NAN, 1},  {"1.000,5", NAN, NAN},
+        {"1.2.3", NAN, NAN}, {"1,2,3", NAN, NAN}, {"", NAN, NAN},     {".", NAN, NAN},
+        {",", NAN, NAN},     {"-", NAN, NAN},     {"1e3", NAN, NAN},  {"12a", NAN, NAN},
+        {"1 2", NAN, NAN},   {"--1", NAN, NAN},   {"&H10", NAN, NAN}, {"99999", 99999, 99999},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        for (const auto& [locale, expected] :
+             {std::pair{english, c.english}, std::pair{german, c.german}}) {
+            SCOPED_TRACE(locale.name().toStdString() + " \"" + c.text + "\"");
+            if (std::isnan(expected))
+                EXPECT_EQ(failureOf([&] { typedNumber(text, locale); }), "Type mismatch");
+            else
+                EXPECT_EQ(typedNumber(text, locale), expected);
+        }
+    }
+    EXPECT_EQ(failureOf([&] { typedNumber(QString(400, QLatin1Char('9')), english); }), "Overflow");
 }
 
 TEST(NumberItem16, DecimalOrAmpersandHHex) {

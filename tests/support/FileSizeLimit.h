@@ -1,11 +1,11 @@
 #pragma once
-// A full disk, as far as this process can tell: while the object lives, no file it writes grows
-// beyond the given size. The write that would cross the limit fails with EFBIG instead of raising
-// SIGXFSZ. Works for root too, unlike a read-only folder.
 #include <sys/resource.h>
 
 #include <csignal>
 
+// Limits the size of any file this process writes, for as long as it lives; works for root too.
+// A write that reaches the limit stops there with EFBIG ("File too large"), as a full disk stops
+// one with ENOSPC; the signal the limit raises is ignored meanwhile.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {

@@ -86,6 +86,13 @@ TEST(DefinitionReader, ItemsAndRecords) {
              "A",
              "1", "", "", "1"})}},
         {"byte order mark skipped", "\xef\xbb\xbf#a,b,c,d,e\n", {L({"#a", "b", "c", "d", "e"})}},
+        // One byte that is no UTF-8 makes the file Latin-1; the mark still goes.
+        {"byte order mark in a Latin-1 file",
+         "\xef\xbb\xbfReg,1,,\xb5,1\n",
+         {L({"Reg", "1", "", "\xc2\xb5", "1"})}},
+        {"byte order mark before a comment in a Latin-1 file",
+         "\xef\xbb\xbf#\xb5,b,c,d,e\n",
+         {L({"#\xc2\xb5", "b", "c", "d", "e"})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Typed register values and Read All / Write All of the main window.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <vector>
 
 #include "adapter/DispIds.h"
@@ -104,6 +105,71 @@ TEST_F(BulkForm, UserValueThatIsNoNumberOrOnAnUntypedRowChangesNothing) {
         EXPECT_EQ(r.Value(), "1234") << c.row << " " << c.typed;
         EXPECT_EQ(r.UserValue(), c.typed) << c.row << " " << c.typed;
     }
+}
+
+// Just above the maximum the mask alone would keep a step too high (19216 & 7FF0 is 19216) or
+// fall to zero (8192 & 1FC0 is 0): the limit must come first.
+TEST_F(BulkForm, ValuesJustAboveTheMaximumAreLimitedBeforeTheMask) {
+    ASSERT_NO_FATAL_FAILURE(load(kTypedRows));
+    const struct {
+        int row;
+        const char* typed;
+        const char* userValue;
+        const char* value;
+    } cases[] = {
+        {1, "19199", "19184", "4AF0"}, {1, "19200", "19200", "4B00"},
+        {1, "19201", "19200", "4B00"}, {1, "19215", "19200", "4B00"},
+        {1, "19216", "19200", "4B00"}, {1, "19217", "19200", "4B00"},
+        {1, "19232", "19200", "4B00"}, {1, "19248", "19200", "4B00"},
+        {1, "19263", "19200", "4B00"}, {1, "19264", "19200", "4B00"},
+        {1, "19265", "19200", "4B00"}, {1, "19215.5", "19200", "4B00"},
+        {0, "8129", "8128", "1FC0"},   {0, "8191", "8128", "1FC0"},
+        {0, "8192", "8128", "1FC0"},
+    };
+    for (const auto& c : cases) {
+        Reg1& r = row(c.row);
+        r.setValue(QStringLiteral("7"));
+        r.setUserValue(localNumber(c.typed));
+        emit r.UserValueChanged(r.UserValue());
+        EXPECT_EQ(r.UserValue(), c.userValue) << c.typed;
+        EXPECT_EQ(r.Value(), c.value) << c.typed;
+    }
+}
+
+// Under a German locale the boxes the user types into take the comma as the decimal separator,
+// while a definition file and the prompt answers keep the point on every machine.
+TEST_F(BulkForm, EachPlaceReadsTheDecimalSeparatorItsOwnWay) {
+    struct GermanLocale {
+        GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~GermanLocale() { QLocale::setDefault(QLocale::system()); }
+    } german;
+    ASSERT_NO_FATAL_FAILURE(load("Charge Current,21.5,Current,,1\r\n"));
+    EXPECT_EQ(row(0).Address(), 22);
+
+    Reg1& r = row(0);
+    const struct {
+        const char* typed;
+        const char* userValue;
+        const char* value;
+    } typedCases[] = {{"64,5", "64", "40"}, {"127,5", "128", "80"}, {"64.5", "64.5", "7"}};
+    for (const auto& c : typedCases) {
+        r.setValue(QStringLiteral("7"));
+        r.setUserValue(QString::fromLatin1(c.typed));
+        emit r.UserValueChanged(r.UserValue());
+        EXPECT_EQ(r.UserValue(), c.userValue) << c.typed;
+        EXPECT_EQ(r.Value(), c.value) << c.typed;
+    }
+
+    form->LogTime->setText(QStringLiteral(",5"));
+    EXPECT_EQ(form->tmrLog->interval(), 500);
+    form->LogTime->setText(QStringLiteral(".5"));
+    EXPECT_EQ(form->tmrLog->interval(), 500) << "a point is no separator here";
+
+    dlg.inputAnswers = {QStringLiteral("1,5"), QStringLiteral("2.5")};
+    form->mnuReadLogInterval_Click();
+    EXPECT_EQ(form->nLogInterval, 1);
+    form->mnuReadLogInterval_Click();
+    EXPECT_EQ(form->nLogInterval, 2);
 }
 
 TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {

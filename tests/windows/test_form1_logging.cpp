@@ -7,12 +7,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "platform/ProgramInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
 
@@ -87,6 +90,14 @@ class LoggingForm : public Form1Fixture {
         dlg.fileAnswers = std::move(files);
         box->click();
     }
+    // Triggers the hidden menu item `item` as the menu would, answering like `click`.
+    void trigger(QAction* item, std::deque<bool> yesNo,
+                 std::deque<std::optional<QString>> files = {}) {
+        dlg.clear();
+        dlg.yesNoAnswers = std::move(yesNo);
+        dlg.fileAnswers = std::move(files);
+        item->trigger();
+    }
     // A job's timer, the check mark of its menu item and its box all show `running`.
     static ::testing::AssertionResult jobShows(const WindowTimer* timer, const QAction* mark,
                                                const QCheckBox* box, bool running) {
@@ -138,6 +149,36 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     const QByteArray line =
         (QLocale::system().toString(day, QLocale::ShortFormat) + ",1A,0,8001,\r\n").toLocal8Bit();
     EXPECT_EQ(fileBytes(form->sLogFile), "earlier line,1,\r\n" + line + line);
+}
+
+// A full disk during a tick: the line goes in whole or not at all, and the message gives the
+// system's reason. The file-size limit stands in for the disk and fails with EFBIG.
+TEST_F(LoggingForm, ATickThatFailsPartwayLeavesTheFileAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 0x1A}, {2, 0x2B}, {3, 0x3C}};
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    logline::setClockForTests([&] { return when; });
+    const QByteArray line = (logline::timeStamp(when) + ",1A,2B,3C,\r\n").toLocal8Bit();
+    const QByteArray earlier = "earlier line,1,\r\n";
+    form->sLogFile = dir.filePath("log.txt");
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const qsizetype room : {qsizetype(0), qsizetype(1), line.size() / 2, line.size() - 1}) {
+        SCOPED_TRACE(room);
+        QFile old(form->sLogFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(old.write(earlier), earlier.size());
+        old.close();
+        dlg.clear();
+        {
+            FileSizeLimit limit(earlier.size() + room);
+            form->tmrLog_Timer();
+        }
+        EXPECT_EQ(fileBytes(form->sLogFile), earlier);
+        EXPECT_EQ(dlg.messages(), std::vector<QString>{form->sLogFile + " : " + reason});
+        // With room again the next line follows the earlier ones directly.
+        form->tmrLog_Timer();
+        EXPECT_EQ(fileBytes(form->sLogFile), earlier + line);
+    }
 }
 
 TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoesOn) {
@@ -261,6 +302,53 @@ TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
     click(form->RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(false));
+}
+
+// The hidden menu items work as the boxes do: Qt has turned the check mark over before the
+// handler runs, and the handler must still decide on the job's state.
+TEST_F(LoggingForm, TriggeringAJobsMenuItemStartsAndStopsItLikeItsBox) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    const QString path = dir.filePath("log.txt");
+    trigger(form->mnuReadLog, {true}, {path});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog});
+    EXPECT_TRUE(logging(true));
+    EXPECT_EQ(form->sLogFile, path);
+    trigger(form->mnuReadLog, {false});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_TRUE(logging(true));
+    trigger(form->mnuReadLog, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
+    EXPECT_TRUE(logging(false));
+    trigger(form->mnuReadLog, {true}, {std::nullopt});
+    EXPECT_TRUE(logging(false)) << "a cancelled file dialog started the log";
+
+    trigger(form->mnuKeepRefreshing, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
+    EXPECT_TRUE(refreshing(true));
+    trigger(form->mnuKeepRefreshing, {true});
+    EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
+    EXPECT_TRUE(refreshing(false));
+    EXPECT_TRUE(logging(false));
+}
+
+TEST_F(LoggingForm, ClosingTheWindowStopsBothJobsBeforeTheAdapterCloses) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
+    form->show();
+    for (QLineEdit* box : {form->LogTime, form->RefreshTime}) box->setText(localNumber(".1"));
+    click(form->Log, {true}, {dir.filePath("log.txt")});
+    click(form->RefreshWrite, {true});
+    ASSERT_TRUE(logging(true));
+    ASSERT_TRUE(refreshing(true));
+    adapter.script().calls.clear();
+
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->tmrLog->isEnabled());
+    EXPECT_FALSE(form->tmrRefresh->isEnabled());
+    QTest::qWait(350);
+    EXPECT_EQ(adapter.script().dispIds(), std::vector<int>{dispid::kClose})
+        << "a tick reached the adapter after the close";
+    EXPECT_TRUE(dlg.messages().empty());
 }
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {

@@ -1,11 +1,17 @@
 // Settings file export and import of the main window.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -91,6 +97,40 @@ TEST(SettingsSave, WritesEveryValueWithCrLfAndReplacesAnEarlierFile) {
 }
 
 // ---- the window's Export and Import ----------------------------------------------------------
+
+// Takes away the right to make a new file in `path` for as long as it lives, also from root:
+// root passes permission checks through CAP_DAC_OVERRIDE, which this thread gives up meanwhile
+// (it stays permitted, so it comes back afterwards). Files already there stay writable.
+class FolderThatTakesNoNewFile {
+  public:
+    explicit FolderThatTakesNoNewFile(const QString& path) : m_path(path) {
+        QFile::setPermissions(path, kReadAndSearch);
+        if (syscall(SYS_capget, &m_header, m_caps) != 0) return;
+        __user_cap_data_struct reduced[2] = {m_caps[0], m_caps[1]};
+        reduced[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        m_restore = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~FolderThatTakesNoNewFile() {
+        if (m_restore) syscall(SYS_capset, &m_header, m_caps);
+        QFile::setPermissions(m_path, kReadAndSearch | QFileDevice::WriteOwner);
+    }
+    // Whether a new file really is refused there.
+    bool refusesNewFiles() const {
+        QFile probe(m_path + "/probe");
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.remove();
+        return false;
+    }
+
+  private:
+    static constexpr QFileDevice::Permissions kReadAndSearch =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QString m_path;
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_caps[2]{};
+    bool m_restore = false;
+};
 
 // A main window with three rows: a "Current" row, a "Voltage" row and a read-only plain row.
 class SettingsWindow : public ::testing::Test {
@@ -279,11 +319,58 @@ TEST_F(SettingsWindow, AnExportThatFailsPartwayLeavesTheEarlierFileByteForByte) 
         FileSizeLimit limit(8);
         exportTo(path);
     }
-    EXPECT_EQ(
-        dialogs.messages(),
-        std::vector<QString>{path + " : File cannot be written (not every byte was written)"});
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<QString>{path + " : File cannot be written (" +
+                                   QString::fromLocal8Bit(std::strerror(EFBIG)) + ")"});
     EXPECT_EQ(fileBytes(path), earlier);
     EXPECT_EQ(filesInDir(), (QStringList{"Registers.txt", "s.txt"}));
+}
+
+// No replacement can be made beside the file there, so an existing file is written in place; a
+// write cut short still names the system's reason and leaves the lines written before it.
+TEST_F(SettingsWindow, ExportIntoAFolderThatTakesNoNewFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
+    const QString folder = dir.filePath("ro");
+    const QString path = folder + "/s.txt";
+    const QByteArray earlier = "1\r\n2\r\n3\r\n";
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    struct Case {
+        const char* name;
+        bool exists;
+        rlim_t limit;  // 0: none
+        QByteArray after;
+        QString message;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"existing file", true, 0, "1234\r\nABCD\r\n5678\r\n", ""},
+        {"write cut short", true, 8, "1234\r\nAB",
+         path + " : File cannot be written (" + tooLarge + ")"},
+        {"no file yet", false, 0, "<cannot open>", path + " : File cannot be written ("},
+    };
+    setValues({"1234", "ABCD", "5678"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        QFile::remove(path);
+        if (c.exists) writeBytes(path, earlier);
+        {
+            FolderThatTakesNoNewFile readOnly(folder);
+            if (!readOnly.refusesNewFiles()) GTEST_SKIP() << "this system lets a new file in";
+            std::optional<FileSizeLimit> limit;
+            if (c.limit) limit.emplace(c.limit);
+            exportTo(path);
+        }
+        EXPECT_EQ(fileBytes(path), c.after);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages().empty());
+        } else {
+            ASSERT_EQ(dialogs.messages().size(), 1u);
+            EXPECT_TRUE(dialogs.messages()[0].startsWith(c.message))
+                << dialogs.messages()[0].toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+                  c.exists ? QStringList{"s.txt"} : QStringList{});
+    }
 }
 
 TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {
