@@ -7,6 +7,7 @@
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
+#include "platform/FileWrite.h"
 #include "platform/ProgramInfo.h"
 
 using autoconv::hex16;
@@ -81,26 +82,14 @@ void frmUSB::EnableErrorLog() { m_sErrLogFile = programinfo::pathInFolder("CommE
 
 void frmUSB::LogError(std::int32_t nErrNo, const QString& sErrDetail) {
     if (nErrNo == 0 || m_sErrLogFile.isEmpty()) return;
-    // Unbuffered, so that every write reaches the system here and a refusal is seen here.
-    QFile file(m_sErrLogFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw Failure(m_sErrLogFile + QStringLiteral(" : ") + file.errorString());
     const QByteArray line =
         (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
          QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail))
             .toUtf8();
-    // A whole entry or none: a short write is followed by another for the rest, which then fails
-    // with the system's reason (a short write itself carries none), and the file is cut back to
-    // its size before the entry so that no fragment is left for the next entry to be glued to.
-    const qint64 sizeBefore = file.size();
-    for (qint64 written = 0; written < line.size();) {
-        const qint64 n = file.write(line.constData() + written, line.size() - written);
-        if (n <= 0) {
-            const QString reason = file.errorString();
-            file.resize(sizeBefore);
-            throw Failure(m_sErrLogFile + QStringLiteral(" : ") + reason);
-        }
-        written += n;
+    try {
+        filewrite::appendWhole(m_sErrLogFile, line);
+    } catch (const Failure& f) {
+        throw Failure(m_sErrLogFile + QStringLiteral(" : ") + f.description());
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "platform/Failure.h"
-#include "windows/FileWrite.h"
+#include "platform/FileWrite.h"
 
 namespace logline {
 
@@ -55,20 +55,6 @@ QString line(const QString& stamp, const QStringList& fields) {
     return out + QStringLiteral("\r\n");
 }
 
-void append(const QString& path, const QByteArray& line) {
-    QFile file(path);
-    // Unbuffered, so that a failing write is seen here and not in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw Failure(file.errorString());
-    const qint64 before = file.size();
-    try {
-        filewrite::writeAll(file, line);
-    } catch (const Failure&) {
-        file.resize(before);  // shrinking needs no room, and no size limit stops it
-        throw;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) throw Failure(file.errorString());
-}
+void append(const QString& path, const QByteArray& line) { filewrite::appendWhole(path, line); }
 
 }  // namespace logline

@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "platform/Failure.h"
-#include "windows/FileWrite.h"
+#include "platform/FileWrite.h"
 
 namespace settingsfile {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QFileDevice>
+#include <QString>
 
 // Writing the program's own files: every byte, or the system's reason why not.
 namespace filewrite {
@@ -10,5 +11,10 @@ namespace filewrite {
 // that fills up) only as a short count without an error, so the rest is written again until it
 // goes through or the system refuses it with a reason. Bytes written before the refusal stay.
 void writeAll(QFileDevice& file, const QByteArray& data);
+
+// Appends `data` to the file at `path` whole or not at all: on a refusal the file is cut back to
+// the size it had, so that no fragment is left for the next entry to be glued to, and Failure
+// carries the system's reason. The file is made when it does not exist.
+void appendWhole(const QString& path, const QByteArray& data);
 
 }  // namespace filewrite
