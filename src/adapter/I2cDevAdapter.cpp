@@ -339,27 +339,21 @@ std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& byte
     return i2c(msgs, n);
 }
 
-// Each transfer below takes the SMBus transfer that carries it when the bus offers one, else a
-// combined plain-I2C transfer when the bus speaks plain I2C; a bus that offers neither gets
-// kI2cAdapterCannot and nothing is sent.
+// Each transfer below takes the SMBus transfer that carries it when the bus offers one; blocks and
+// transfers that SMBus cannot carry take a combined I2C transfer when the bus speaks plain I2C.
+// A bus that offers neither gets kI2cAdapterCannot and nothing is sent. (The kernel emulates the
+// SMBus transfers on a bus that speaks plain I2C, so word and byte transfers need no second way.)
 
 std::int16_t I2cDevAdapter::readWord(std::vector<AutomationArg>& args) {
     std::int32_t command = 0;
     std::uint16_t device = 0;
     if (args.size() != 3 || !byteIn(args, 0, command) || !refAt(args, 1)) return kI2cBadArgument;
     if (const auto code = reach(args[2], device)) return code;
+    if (!offers(I2C_FUNC_SMBUS_READ_WORD_DATA)) return kI2cAdapterCannot;
     i2c_smbus_data data = blankData();
-    if (offers(I2C_FUNC_SMBUS_READ_WORD_DATA)) {
-        if (const auto code =
-                smbus(device, I2C_SMBUS_READ, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data))
-            return code;
-    } else if (offers(I2C_FUNC_I2C)) {
-        Bytes in;
-        if (const auto code = i2cWriteRead(device, {std::uint8_t(command)}, in, 2)) return code;
-        data.word = std::uint16_t(in[0] | in[1] << 8);  // low byte first, as SMBus sends it
-    } else {
-        return kI2cAdapterCannot;
-    }
+    if (const auto code =
+            smbus(device, I2C_SMBUS_READ, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data))
+        return code;
     *args[1].ref = std::int16_t(data.word);
     return 0;
 }
@@ -370,19 +364,10 @@ std::int16_t I2cDevAdapter::writeWord(std::vector<AutomationArg>& args) {
     if (args.size() != 3 || !byteIn(args, 0, command) || !wordIn(args, 1, word))
         return kI2cBadArgument;
     if (const auto code = reach(args[2], device)) return code;
-    const auto bits = std::uint16_t(word);
-    if (offers(I2C_FUNC_SMBUS_WRITE_WORD_DATA)) {
-        i2c_smbus_data data = blankData();
-        data.word = bits;
-        return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data);
-    }
-    if (offers(I2C_FUNC_I2C)) {
-        Bytes none;
-        return i2cWriteRead(
-            device, {std::uint8_t(command), std::uint8_t(bits & 0xFF), std::uint8_t(bits >> 8)},
-            none, 0);
-    }
-    return kI2cAdapterCannot;
+    if (!offers(I2C_FUNC_SMBUS_WRITE_WORD_DATA)) return kI2cAdapterCannot;
+    i2c_smbus_data data = blankData();
+    data.word = std::uint16_t(word);
+    return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data);
 }
 
 std::int16_t I2cDevAdapter::readSMBusBlock(std::vector<AutomationArg>& args) {
@@ -433,13 +418,8 @@ std::int16_t I2cDevAdapter::sendCommand(std::vector<AutomationArg>& args) {
     if (args.size() != 2 || !byteIn(args, 0, command)) return kI2cBadArgument;
     if (const auto code = reach(args[1], device)) return code;
     // The command code alone: an SMBus "send byte".
-    if (offers(I2C_FUNC_SMBUS_WRITE_BYTE))
-        return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_BYTE, nullptr);
-    if (offers(I2C_FUNC_I2C)) {
-        Bytes none;
-        return i2cWriteRead(device, {std::uint8_t(command)}, none, 0);
-    }
-    return kI2cAdapterCannot;
+    if (!offers(I2C_FUNC_SMBUS_WRITE_BYTE)) return kI2cAdapterCannot;
+    return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_BYTE, nullptr);
 }
 
 std::int16_t I2cDevAdapter::i2cMulti(std::vector<AutomationArg>& args) {
@@ -450,33 +430,19 @@ std::int16_t I2cDevAdapter::i2cMulti(std::vector<AutomationArg>& args) {
     if (operation == dispid::kI2CWriteByte) {
         if (!byteIn(args, 2, address) || !byteIn(args, 3, value)) return kI2cBadArgument;
         if (const auto code = reach(args[1], device)) return code;
-        if (offers(I2C_FUNC_SMBUS_WRITE_BYTE_DATA)) {
-            i2c_smbus_data data = blankData();
-            data.byte = std::uint8_t(value);
-            return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(address), I2C_SMBUS_BYTE_DATA,
-                         &data);
-        }
-        if (offers(I2C_FUNC_I2C)) {
-            Bytes none;
-            return i2cWriteRead(device, {std::uint8_t(address), std::uint8_t(value)}, none, 0);
-        }
-        return kI2cAdapterCannot;
+        if (!offers(I2C_FUNC_SMBUS_WRITE_BYTE_DATA)) return kI2cAdapterCannot;
+        i2c_smbus_data data = blankData();
+        data.byte = std::uint8_t(value);
+        return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(address), I2C_SMBUS_BYTE_DATA, &data);
     }
     if (operation == dispid::kI2CReadByte) {
         if (!byteIn(args, 2, address) || !refAt(args, 3)) return kI2cBadArgument;
         if (const auto code = reach(args[1], device)) return code;
+        if (!offers(I2C_FUNC_SMBUS_READ_BYTE_DATA)) return kI2cAdapterCannot;
         i2c_smbus_data data = blankData();
-        if (offers(I2C_FUNC_SMBUS_READ_BYTE_DATA)) {
-            if (const auto code = smbus(device, I2C_SMBUS_READ, std::uint8_t(address),
-                                        I2C_SMBUS_BYTE_DATA, &data))
-                return code;
-        } else if (offers(I2C_FUNC_I2C)) {
-            Bytes in;
-            if (const auto code = i2cWriteRead(device, {std::uint8_t(address)}, in, 1)) return code;
-            data.byte = in[0];
-        } else {
-            return kI2cAdapterCannot;
-        }
+        if (const auto code =
+                smbus(device, I2C_SMBUS_READ, std::uint8_t(address), I2C_SMBUS_BYTE_DATA, &data))
+            return code;
         *args[3].ref = std::int16_t(data.byte);
         return 0;
     }
