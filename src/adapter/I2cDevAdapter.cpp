@@ -308,10 +308,7 @@ std::int16_t I2cDevAdapter::smbus(std::uint16_t device, std::uint8_t readWrite,
         // with the driver's. A charger chip on a USB adapter has no driver, so this costs nothing
         // there.
         const int r = m_system->ioctl(m_fd, I2C_SLAVE, device);
-        if (r < 0) {
-            m_device = -1;
-            return codeOfErrno(-r);
-        }
+        if (r < 0) return codeOfErrno(-r);  // the kernel keeps the address it had
         m_device = device;
     }
     i2c_smbus_ioctl_data request{readWrite, command, size, data};

@@ -163,8 +163,8 @@ TEST_F(I2cDevTest, ABusThatCannotBeOpenedGivesMinusOneAndOneLineSayingWhyAndWhat
         std::vector<std::string> said;
     } cases[] = {
         {"i2c-9 SMBus Bridge; rev 2",
-         {"\"i2c-9 SMBus Bridge; rev 2\" (/dev/i2c-9): Permission denied", "group i2c",
-          "udev rule"}},
+         {"\"i2c-9 SMBus Bridge; rev 2\" (/dev/i2c-9): Permission denied",
+          "sudo usermod -aG i2c $USER", "udev rule"}},
         {"/dev/i2c-77", {"/dev/i2c-77: No such file or directory", "modprobe i2c-dev"}},
         {"/dev/i2c-odd", {"/dev/i2c-odd", "no i2c-dev bus", "Inappropriate ioctl"}},
     };
@@ -284,6 +284,12 @@ TEST_F(I2cDevTest, ShortBlockReadsGiveTheCountTheDeviceReturned) {
     EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x01, n, text, target), 0);
     EXPECT_EQ(n, 5);
     EXPECT_EQ(text, QStringLiteral("0203040506"));
+    // A driver that reports more than it was asked for is not believed.
+    c.claimedBlockCount = 255;
+    n = 10;
+    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x01, n, text, target), kI2cProtocolError);
+    EXPECT_EQ(text, QString());
+    c.claimedBlockCount = -1;
 
     // An SMBus block read returns the count the device sends.
     ByteArray three{0x0A, 0x00, 0xFF};
@@ -547,10 +553,15 @@ TEST_F(I2cDevTest, BlocksAtAWordAddressAndEepromBytes) {
         EXPECT_EQ(usb().I2CReadBlock(at, size, text, eeprom),
                   bus == kI2cBus ? 0 : kI2cAdapterCannot);
         EXPECT_EQ(text, bus == kI2cBus ? QStringLiteral("DEADBEEF") : QString());
-        ByteArray many = pattern(40, 9);
-        size = 40;
-        EXPECT_EQ(usb().I2CWriteBlock(at, size, many, eeprom),
-                  bus == kI2cBus ? 0 : kI2cAdapterCannot);
+        // With the low address byte, 31 bytes fill an SMBus block.
+        for (std::int16_t n : {31, 32, 40}) {
+            SCOPED_TRACE(n);
+            ByteArray many = pattern(n, n);
+            size = n;
+            const bool carried = bus == kI2cBus || n <= 31;
+            EXPECT_EQ(usb().I2CWriteBlock(at, size, many, eeprom), carried ? 0 : kI2cAdapterCannot);
+            EXPECT_EQ(chip(bus, 0x50).memory[0x123], carried ? many[0] : 31);
+        }
 
         // EEPROM bytes at the 8-bit address 0xA2, the device at 0x51.
         EXPECT_EQ(usb().EEWrite(0xA2, 0x10, 0x55), 0);

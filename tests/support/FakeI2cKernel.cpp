@@ -233,7 +233,8 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
                 const std::size_t n = std::min<std::size_t>(data.block[0], chip.maxBlockRead);
                 chip.write({cmd});
                 const auto r = chip.read(n);
-                data.block[0] = std::uint8_t(n);
+                data.block[0] =
+                    std::uint8_t(chip.claimedBlockCount < 0 ? int(n) : chip.claimedBlockCount);
                 std::copy(r.begin(), r.end(), data.block + 1);
             } else {
                 std::vector<std::uint8_t> out{cmd};

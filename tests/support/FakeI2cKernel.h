@@ -32,6 +32,8 @@ class FakeI2cKernel : public I2cDevSystem {
         // The most bytes an I2C block read through the SMBus interface returns; a larger request
         // comes back short, as some drivers do.
         std::size_t maxBlockRead = 32;
+        // A faulty driver's I2C block read: the count it reports whatever it read (-1: none).
+        int claimedBlockCount = -1;
 
         // The 16-bit register at command code c of a chip with stride 2: low byte first.
         std::uint16_t word(int c) const;
