@@ -29,6 +29,10 @@ for n in (16, 64, 256):
 start = runs.get("BM_StartUp/256")
 if start:
     print(f"  Start-up with 256 registers: {start['real_time']:.1f} ms (goal < 300)")
+i2c = runs.get("BM_I2cDevReadWord")
+if i2c:
+    print(f"  Register read through the i2c-dev control: {i2c['syscalls_per_read']:.2f} system calls"
+          f" per read (goal 1), {i2c['real_time']:.3f} us")
 tick = runs.get("BM_LogTick/256/manual_time")
 if tick:
     print(f"  Log tick beyond Read All, 256 rows: {tick['beyond_read_all_us'] / 1000:.3f} ms"

@@ -38,4 +38,45 @@ constexpr std::int16_t kCountDoesNotFit = 2001;
 // byte parameter holds a value outside 0..255. Nothing is copied or sent.
 constexpr std::int16_t kNotByteData = 2002;
 
+// Codes of the i2c-dev adapter control (a USB-to-SMBus adapter driven through Linux's
+// /dev/i2c-N). A failed kernel call gives the code of its errno; the errno itself is not passed
+// on, since its numbers would clash with the adapter's own codes.
+
+// A transfer was asked for while no bus is open.
+constexpr std::int16_t kI2cNoAdapterOpen = 3001;
+// The arguments do not fit the operation: wrong number or type, a command code, byte address or
+// data byte outside 0..255, a byte count outside 0..256 or beyond the array handed over.
+constexpr std::int16_t kI2cBadArgument = 3002;
+// The target address is outside 0..255 (the 8-bit form, read/write bit included). No bus is
+// touched.
+constexpr std::int16_t kI2cBadTarget = 3003;
+// An operation only the UA3310/UA3320 adapter itself can do: one-wire, GPIO, the adapter's delay,
+// characteristics, flash and S-record programming, the adapter's version, I2C power and wire
+// control. A Linux i2c-dev bus has no equivalent.
+constexpr std::int16_t kI2cNotSupported = 3004;
+// Not supported by this adapter: its driver does not offer the transfer (the bus's functionality
+// lacks it), or a block beyond the SMBus limit of 32 bytes on a bus that does not speak plain
+// I2C. Nothing is sent.
+constexpr std::int16_t kI2cAdapterCannot = 3005;
+// No acknowledge: no device answered at the address, or it refused a byte (ENXIO, EREMOTEIO).
+constexpr std::int16_t kI2cNoAcknowledge = 3006;
+// The transfer did not end within the driver's time-out (ETIMEDOUT).
+constexpr std::int16_t kI2cTimeout = 3007;
+// Another master took the bus: arbitration lost (EAGAIN).
+constexpr std::int16_t kI2cArbitrationLost = 3008;
+// The adapter is gone: unplugged during the run (ENODEV, ESHUTDOWN). Every transfer gives this
+// until the program is started again with the adapter plugged in.
+constexpr std::int16_t kI2cUnplugged = 3009;
+// An input/output error on the bus or on the USB link (EIO).
+constexpr std::int16_t kI2cBusError = 3010;
+// The device broke the protocol, e.g. a block count beyond 32 or a wrong checksum (EPROTO).
+constexpr std::int16_t kI2cProtocolError = 3011;
+// The adapter's driver refused the transfer when it was tried (EOPNOTSUPP), although the bus's
+// functionality offers it.
+constexpr std::int16_t kI2cDriverRefused = 3012;
+// A kernel driver owns the device at this address, so it is left alone (EBUSY).
+constexpr std::int16_t kI2cAddressBusy = 3013;
+// Any other error of the kernel call.
+constexpr std::int16_t kI2cOtherError = 3014;
+
 }  // namespace adaptercodes

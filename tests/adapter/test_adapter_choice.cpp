@@ -1,0 +1,145 @@
+// The choice of adapter control from the command line, on a fake kernel.
+#include <gtest/gtest.h>
+
+#include <QCommandLineParser>
+#include <sstream>
+
+#include "adapter/AdapterChoice.h"
+#include "adapter/I2cDevAdapter.h"
+#include "adapter/SimulatedAdapter.h"
+#include "adapter/frmUSB.h"
+#include "support/FakeI2cKernel.h"
+
+namespace {
+
+std::optional<AdapterOptions> parse(const QStringList& arguments, std::ostream& err) {
+    QCommandLineParser parser;
+    addAdapterOptions(parser);
+    EXPECT_TRUE(parser.parse(QStringList{QStringLiteral("tz58306")} + arguments))
+        << parser.errorText().toStdString();
+    return adapterOptions(parser, err);
+}
+
+TEST(AdapterOptions, AreReadFromTheCommandLineAndRefusedWhenTheyCannotBeFollowed) {
+    struct Case {
+        QStringList arguments;
+        bool accepted;
+        bool simulated;
+        QString adapter;
+    } cases[] = {
+        {{}, true, false, {}},
+        {{"--simulated"}, true, true, {}},
+        {{"--adapter", "i2c-3"}, true, false, "i2c-3"},
+        {{"--adapter=/dev/i2c-3"}, true, false, "/dev/i2c-3"},
+        {{"--adapter", "i2c-5 CP2112 SMBus Bridge on hidraw0"},
+         true,
+         false,
+         "i2c-5 CP2112 SMBus Bridge on hidraw0"},
+        {{"--simulated", "--adapter", "i2c-3"}, false, false, {}},
+        {{"--adapter", ""}, false, false, {}},
+        {{"--adapter", "/dev/i2c-3,4"}, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        std::ostringstream err;
+        const auto options = parse(c.arguments, err);
+        ASSERT_EQ(options.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(err.str().rfind("tz58306: ", 0), 0u) << err.str();
+            continue;
+        }
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(options->simulated, c.simulated);
+        EXPECT_EQ(options->adapter, c.adapter);
+    }
+}
+
+TEST(AdapterOptions, AreOfferedInTheHelp) {
+    QCommandLineParser parser;
+    addAdapterOptions(parser);
+    const QString help = parser.helpText();
+    EXPECT_TRUE(help.contains(QStringLiteral("--simulated"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--adapter <name>"))) << help.toStdString();
+}
+
+class AdapterChoiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kernel
+            ->addBus(0, "SMBus I801 adapter at efa0", "/sys/devices/pci0000:00/0000:00:1f.4/i2c-0",
+                     FakeI2cKernel::kSMBusOnly)
+            .chips[0x12] = FakeI2cKernel::registerChip();
+        frmUSB::resetForTests();
+    }
+    void TearDown() override {
+        frmUSB::resetForTests();
+        setAdapterControlFactory({});
+    }
+    void plugInUsbAdapter() {
+        kernel->addBus(6, "CP2112 SMBus Bridge on hidraw2",
+                       "/sys/devices/pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/"
+                       "0003:10C4:EA90.0004/i2c-6",
+                       FakeI2cKernel::kPlainI2c);
+    }
+    // The program's start-up on the chosen control: the first free adapter listed and opened.
+    bool startUp(const AdapterControlFactory& factory) {
+        setAdapterControlFactory(factory);
+        return frmUSB::instance().OpenFirstFreeDevice();
+    }
+
+    std::shared_ptr<FakeI2cKernel> kernel = std::make_shared<FakeI2cKernel>();
+    std::ostringstream err;
+};
+
+TEST_F(AdapterChoiceTest, WithoutOptionsTheFirstUsbAdapterElseTheSimulatedOne) {
+    auto factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
+    EXPECT_NE(dynamic_cast<SimulatedAdapter*>(factory().get()), nullptr);
+    EXPECT_EQ(err.str(),
+              "tz58306: no USB I2C adapter found, using the simulated adapter "
+              "(--adapter names another bus)\n");
+    EXPECT_TRUE(startUp(factory));
+    EXPECT_EQ(kernel->calls, 0);
+
+    frmUSB::resetForTests();
+    err.str({});
+    plugInUsbAdapter();
+    factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
+    EXPECT_EQ(err.str(),
+              "tz58306: using the USB adapter \"i2c-6 CP2112 SMBus Bridge on hidraw2\"\n");
+    EXPECT_TRUE(startUp(factory));
+    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-6"});
+}
+
+TEST_F(AdapterChoiceTest, SimulatedWinsOverAPluggedInAdapter) {
+    plugInUsbAdapter();
+    auto factory = chooseAdapterControl(AdapterOptions{true, {}}, err, kernel);
+    EXPECT_NE(dynamic_cast<SimulatedAdapter*>(factory().get()), nullptr);
+    EXPECT_EQ(err.str(), "tz58306: using the simulated adapter (--simulated)\n");
+    EXPECT_TRUE(startUp(factory));
+    EXPECT_EQ(kernel->calls, 0);
+}
+
+TEST_F(AdapterChoiceTest, ANamedBusIsTheOneFreeAdapterTheStartUpOpens) {
+    plugInUsbAdapter();
+    for (const QString& name : {QStringLiteral("i2c-0"), QStringLiteral("/dev/i2c-0")}) {
+        SCOPED_TRACE(name.toStdString());
+        frmUSB::resetForTests();
+        err.str({});
+        auto factory = chooseAdapterControl(AdapterOptions{false, name}, err, kernel);
+        EXPECT_EQ(err.str(),
+                  "tz58306: using the adapter \"" + name.toStdString() + "\" (--adapter)\n");
+        ASSERT_TRUE(startUp(factory));
+        EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-0"});
+        std::int16_t word = 0, chip = 0x24;
+        EXPECT_EQ(frmUSB::instance().ReadSMBusWord_(0x01, word, chip), 0);
+    }
+
+    // A name that opens nothing fails the start-up, with the reason on the error stream.
+    frmUSB::resetForTests();
+    err.str({});
+    EXPECT_FALSE(startUp(chooseAdapterControl(AdapterOptions{false, "i2c-42"}, err, kernel)));
+    EXPECT_NE(err.str().find("cannot open the adapter \"i2c-42\" (/dev/i2c-42)"), std::string::npos)
+        << err.str();
+}
+
+}  // namespace
