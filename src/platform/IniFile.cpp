@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -202,17 +203,26 @@ ProfileInt getPrivateProfileInt(const QString& section, const QString& key,
     const QString wantedSection = trimmedBlanks(section);
     const QString wantedKey = trimmedBlanks(key);
     ProfileScan scan(wantedSection, wantedKey);
-    QByteArray chunk = file.read(kChunkBytes);
-    const auto [encoding, markLength] = encodingOf(chunk);
-    chunk.remove(0, markLength);
-    // The mark is taken off above; a second one is text like any other.
+
+    // One buffer for the bytes and one for their text, used again for every chunk.
+    QByteArray bytes(kChunkBytes, Qt::Uninitialized);
+    qint64 got = file.read(bytes.data(), kChunkBytes);
+    const auto [encoding, markLength] =
+        encodingOf(QByteArray::fromRawData(bytes.constData(), std::max<qint64>(got, 0)));
+    // The mark is skipped here; a second one is text like any other.
     QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+    std::vector<QChar> chars;
+    chars.reserve(decoder.requiredSpace(kChunkBytes) + 4);
+    qint64 from = markLength;
     bool more = true;
-    while (more && !chunk.isEmpty()) {
-        const QString text = decoder.decode(chunk);
-        for (const QChar c : text)
-            if (!(more = scan.add(c))) break;
-        if (more) chunk = file.read(kChunkBytes);
+    while (more && got > from) {
+        const QByteArrayView in(bytes.constData() + from, got - from);
+        chars.resize(decoder.requiredSpace(in.size()));
+        const QChar* end = decoder.appendToBuffer(chars.data(), in);
+        for (const QChar* c = chars.data(); c != end; ++c)
+            if (!(more = scan.add(*c))) break;
+        from = 0;
+        if (more) got = file.read(bytes.data(), kChunkBytes);
     }
     if (more) scan.finish();
 

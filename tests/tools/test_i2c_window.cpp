@@ -138,7 +138,9 @@ TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
         const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
         const QRect drawn = fm.boundingRect(room, flags, l->text());
         EXPECT_LE(drawn.width(), room.width()) << l->text().toStdString();
-        if (!l->wordWrap()) EXPECT_LE(drawn.height(), room.height()) << l->text().toStdString();
+        if (!l->wordWrap()) {
+            EXPECT_LE(drawn.height(), room.height()) << l->text().toStdString();
+        }
     }
     for (const QPushButton* b : {w->cmdRead, w->cmdWrite}) {
         QStyleOptionButton opt;
