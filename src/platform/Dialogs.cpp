@@ -32,13 +32,20 @@ class QtDialogs final : public Dialogs {
     }
     std::optional<QString> fileDialog(FileMode mode, const QString& title, const QString& filter,
                                       const QString& initialName) override {
-        const QString f = qtFileFilter(filter);
-        QString chosen =
-            mode == FileMode::Open
-                ? QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialName, f)
-                : QFileDialog::getSaveFileName(QApplication::activeWindow(), title, initialName, f);
-        if (chosen.isEmpty()) return std::nullopt;
-        return chosen;
+        QFileDialog dialog(QApplication::activeWindow(), title, initialName, qtFileFilter(filter));
+        // Qt's own dialog everywhere: a desktop's native one may refuse a name that does not
+        // exist, or ask before a file is replaced.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The save dialog replaces a file without asking; the open dialog returns any name, and
+        // a missing file is reported by whoever opens it.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(mode == FileMode::Open ? QFileDialog::AcceptOpen
+                                                    : QFileDialog::AcceptSave);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+        return chosen.first();
     }
     void beep() override { QApplication::beep(); }
 };

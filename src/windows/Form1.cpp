@@ -269,13 +269,13 @@ void Form1::Form_Load() {
         DefinitionReader file = DefinitionReader::open(
             programinfo::pathInFolder(QString::fromLatin1(kRegisterFile)), kItemsPerRecord);
 
-        const auto smbAddr = static_cast<std::int32_t>(
+        const ProfileInt ini =
             getPrivateProfileInt(QStringLiteral("Settings"), QStringLiteral("SMBAddr"), 36,
-                                 programinfo::pathInFolder(QString::fromLatin1(kIniFile))));
+                                 programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
+        const auto smbAddr = static_cast<std::int32_t>(ini.value);
         if (smbAddr < -32768 || smbAddr > 32767)
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
-                              .arg(smbAddr)
-                              .arg(QString::fromLatin1(kIniFile)));
+                              .arg(ini.text, QString::fromLatin1(kIniFile)));
         modSettings::nSMBAddr = static_cast<std::int16_t>(smbAddr);
 
         int i = 0;

@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -190,4 +196,125 @@ TEST(Dialogs, QtInputBoxGivesTheTextOnOkAndEmptyTextOnCancel) {
         EXPECT_EQ(shownDefault, QStringLiteral("0x24"));
         EXPECT_EQ(caption, QStringLiteral("tz58306"));
     }
+}
+
+namespace {
+
+// What a user saw in the next file dialog: its caption and filters, and the texts of any boxes
+// that came up after they typed a name and pressed Enter.
+struct FileDialogVisit {
+    QString title;
+    QStringList filters;
+    QStringList boxes;
+    bool stayedOpen = false;
+};
+
+QWidget* visibleTopLevel(const char* className) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className)) return w;
+    return nullptr;
+}
+
+// Runs `show` while a user types `name` into the file dialog it opens and presses Enter. A box
+// that comes up is read and closed, and a dialog still open after that is cancelled, so that a
+// wrong dialog fails the test instead of hanging it.
+template <typename Show>
+FileDialogVisit visitFileDialog(const QString& name, Show show) {
+    FileDialogVisit visit;
+    bool typed = false;
+    // Two timers: a timer does not fire again while its own handler runs, and the box comes up
+    // inside the handler that presses Enter.
+    QTimer boxPoll, dialogPoll;
+    QObject::connect(&boxPoll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(visibleTopLevel("QMessageBox"))) {
+            visit.boxes << box->text();
+            box->reject();
+        }
+    });
+    QObject::connect(&dialogPoll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(visibleTopLevel("QFileDialog"));
+        if (!dialog || typed) return;
+        typed = true;
+        visit.title = dialog->windowTitle();
+        visit.filters = dialog->nameFilters();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            ADD_FAILURE() << "the file dialog has no file-name box";
+            dialog->reject();
+            return;
+        }
+        // As a user: the dialog active and its name box in focus, which the dialog's own
+        // matching of typed names relies on.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the file dialog is not active";
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            visit.stayedOpen = true;
+            dialog->reject();
+        }
+    });
+    boxPoll.start(10);
+    dialogPoll.start(10);
+    show();
+    boxPoll.stop();
+    dialogPoll.stop();
+    EXPECT_TRUE(typed) << "no file dialog came up";
+    return visit;
+}
+
+}  // namespace
+
+TEST(Dialogs, QtFileDialogReturnsTheTypedNameWithoutAQuestion) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("settings.txt"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1234\r\n");
+    }
+    const struct {
+        const char* name;
+        Dialogs::FileMode mode;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        // Open returns a name that does not exist: opening it is what fails.
+        {"open, no such file", Dialogs::FileMode::Open, QStringLiteral("missing.txt"),
+         dir.filePath(QStringLiteral("missing.txt"))},
+        {"open, existing file", Dialogs::FileMode::Open, QStringLiteral("settings.txt"), existing},
+        // Save replaces an existing file without asking first.
+        {"save, existing file", Dialogs::FileMode::Save, QStringLiteral("settings.txt"), existing},
+        {"save, new file", Dialogs::FileMode::Save, QStringLiteral("new.txt"),
+         dir.filePath(QStringLiteral("new.txt"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> chosen;
+        // The folder comes from the name chosen last.
+        const FileDialogVisit visit = visitFileDialog(c.typed, [&] {
+            chosen = dialogs().fileDialog(c.mode, QStringLiteral("Select File..."),
+                                          QStringLiteral("Settings file(*.txt)|*.txt"),
+                                          dir.filePath(QStringLiteral("old.txt")));
+        });
+        EXPECT_TRUE(visit.boxes.isEmpty()) << visit.boxes.join(u'|').toStdString();
+        EXPECT_FALSE(visit.stayedOpen);
+        EXPECT_EQ(QDir::cleanPath(chosen.value_or(QStringLiteral("(cancelled)"))).toStdString(),
+                  QDir::cleanPath(c.expected).toStdString());
+        EXPECT_EQ(visit.title, QStringLiteral("Select File..."));
+        EXPECT_EQ(visit.filters, QStringList{QStringLiteral("Settings file(*.txt) (*.txt)")});
+    }
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("1234\r\n")) << "the dialog itself writes nothing";
+}
+
+TEST(Dialogs, QtFileDialogCancelReturnsNothing) {
+    onNextModal([](QWidget* w) { w->close(); });
+    const std::optional<QString> chosen =
+        dialogs().fileDialog(Dialogs::FileMode::Save, QStringLiteral("Select Log File..."),
+                             QStringLiteral("Log file(*.txt)|*.txt"), QString());
+    EXPECT_FALSE(chosen.has_value());
 }

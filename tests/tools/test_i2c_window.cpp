@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -124,6 +126,40 @@ TEST_F(I2CWindow, ControlsCarryTheirCaptionsFontsAndFrames) {
     }
     EXPECT_EQ(w->DataDisplay->font().bold(), false);
     EXPECT_EQ(w->findChild<QMenuBar*>(), nullptr) << "its menus are switched off";
+}
+
+TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
+    // Measured with the font each control draws with, against the room it draws in. A label that
+    // wraps must fit each of its lines; one that does not, its one line.
+    for (const QLabel* l :
+         {w->Label3, w->Label1[8], w->Label1[1], w->Label1[2], w->Label1[4], w->Label1[5]}) {
+        const QRect room = l->contentsRect();
+        const QFontMetrics fm(l->font());
+        const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect drawn = fm.boundingRect(room, flags, l->text());
+        EXPECT_LE(drawn.width(), room.width()) << l->text().toStdString();
+        if (!l->wordWrap()) {
+            EXPECT_LE(drawn.height(), room.height()) << l->text().toStdString();
+        }
+    }
+    for (const QPushButton* b : {w->cmdRead, w->cmdWrite}) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const QSize needed = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text());
+        EXPECT_LE(needed.width(), room.width()) << b->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << b->text().toStdString();
+    }
+    for (const QGroupBox* g : {w->Frame1[1], w->Frame1[3]}) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title =
+            g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        EXPECT_TRUE(g->rect().contains(title)) << g->title().toStdString();
+    }
 }
 
 TEST_F(I2CWindow, DataDisplayCoversNoOtherControl) {
@@ -310,6 +346,10 @@ TEST_F(I2CWindow, RefusedWritesSendNothing) {
         {"0x5", QStringLiteral("01"), "12", "Please enter a valid hex value for 'I2C Command'.",
          "0x5"},
         {"5", QStringLiteral("123"), "12", "Please enter valid hexadecimal values for Data.", "05"},
+        // One digit is an odd number of digits too, not a byte and not an empty block.
+        {"5", QStringLiteral("7"), "12", "Please enter valid hexadecimal values for Data.", "05"},
+        {"5", QStringLiteral("\t7 \n"), "12", "Please enter valid hexadecimal values for Data.",
+         "05"},
         {"5", QStringLiteral("01,02"), "12", "Please enter valid hexadecimal values for Data.",
          "05"},
         {"5", QString(2 * 258, u'A'), "12", "Please enter at most 257 bytes for 'Data Block'.",
@@ -329,8 +369,8 @@ TEST_F(I2CWindow, RefusedWritesSendNothing) {
         EXPECT_EQ(w->txtCmd4->text(), QString::fromLatin1(c.cmdAfter));
         EXPECT_EQ(w->txtWrBlk4->toPlainText(), c.data);
         EXPECT_TRUE(w->cmdWrite->isEnabled());
+        EXPECT_TRUE(adapter.script().callsTo(kBlockWrite).empty()) << c.data.toStdString();
     }
-    EXPECT_TRUE(adapter.script().callsTo(kBlockWrite).empty());
 }
 
 TEST_F(I2CWindow, WriteStatusIsAskedAfterTheWait) {

@@ -263,7 +263,7 @@ TEST_F(Form1Startup, SmbAddressFromTheIniFile) {
 
 TEST_F(Form1Startup, SmbAddressBeyond16BitsFailsBeforeAnyRecord) {
     writeRegisters("A,1,,,1\n");
-    for (const char* value : {"40000", "32768"}) {
+    for (const char* value : {"40000", "32768", "99999999999"}) {
         SCOPED_TRACE(value);
         write(QStringLiteral("tz58306.ini"), QByteArray("[Settings]\nSMBAddr=") + value + "\n");
         Startup run;
