@@ -5,15 +5,9 @@
 #include <limits>
 #include <optional>
 
-namespace {
+#include "platform/Blanks.h"
 
-QString trimmedBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
+namespace {
 
 // The text of `key` in the first section named `section`, or nothing.
 std::optional<QString> profileString(const QString& content, const QString& section,
@@ -23,14 +17,14 @@ std::optional<QString> profileString(const QString& content, const QString& sect
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = normalized.split(QLatin1Char('\n'));
 
-    const QString wantedSection = trimmedBlanks(section);
-    const QString wantedKey = trimmedBlanks(key);
+    const QStringView wantedSection = trimmedBlanks(section);
+    const QStringView wantedKey = trimmedBlanks(key);
     bool inSection = false;
     for (const QString& raw : lines) {
-        const QString line = trimmedBlanks(raw);
+        const QStringView line = trimmedBlanks(raw);
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
-            const QString name = trimmedBlanks(line.mid(1, close < 0 ? -1 : close - 1));
+            const QStringView name = trimmedBlanks(line.mid(1, close < 0 ? -1 : close - 1));
             if (inSection) return std::nullopt;  // the first section of that name had no such key
             inSection = name.compare(wantedSection, Qt::CaseInsensitive) == 0;
             continue;
@@ -39,7 +33,7 @@ std::optional<QString> profileString(const QString& content, const QString& sect
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
         if (trimmedBlanks(line.left(eq)).compare(wantedKey, Qt::CaseInsensitive) == 0)
-            return trimmedBlanks(line.mid(eq + 1));
+            return trimmedBlanks(line.mid(eq + 1)).toString();
     }
     return std::nullopt;
 }

@@ -58,7 +58,6 @@ class DefinitionReader {
 
   private:
     QString readItem();
-    bool atLineEnd() const;
     void skipLineEnd();
 
     QString m_text;
