@@ -131,7 +131,7 @@ std::int16_t SimulatedAdapter::readBlockWithCmd(std::vector<AutomationArg>& args
     AutomationValue& buffer = *args[1].ref;
     auto* bytes = std::get_if<ByteArray>(&buffer.v);
     if (!bytes || bytes->size() < std::size_t(count)) {
-        buffer = ByteArray(257, 0);
+        buffer = ByteArray(kBlockBufferSize, 0);
         bytes = std::get_if<ByteArray>(&buffer.v);
     }
     for (std::int32_t i = 0; i < count; ++i)

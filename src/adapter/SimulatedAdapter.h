@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "adapter/AdapterControl.h"
+#include "adapter/ChargerAddress.h"
 
 // The board the simulated adapter talks to: one tz58306 charger chip and one 256-byte EEPROM.
 // It outlives the control instances, so the chip keeps its registers when the adapter is closed
 // and opened again, as a real chip on a powered board does.
 struct SimulatedBoard {
-    static constexpr std::int16_t kChipTarget = 0x24;    // 36
+    static constexpr std::int16_t kChipTarget = kChargerSmbAddr;
     static constexpr std::int16_t kEepromTarget = 0xA0;  // 160
 
     SimulatedBoard();  // power-on contents
