@@ -1,24 +1,20 @@
 #include "tools/frmI2COnSMB.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTimer>
 #include <exception>
 #include <limits>
 
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
-#include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/Twips.h"
+#include "platform/ValidateOnLeave.h"
 #include "tools/Utils.h"
 
 namespace {
 
-// A data block holds at most this many bytes: the write buffer has elements 0 to 256.
-constexpr int kWriteBufferSize = 257;
 // Time the chip gets after a block write before its status is asked.
 constexpr float kWriteSettleSeconds = 0.3f;
 
@@ -45,12 +41,7 @@ class BusyGuard {
 };
 
 // A failure the adapter raises instead of returning a code: tell the user and go on.
-void showFailure(const std::exception& e) {
-    if (auto f = dynamic_cast<const Failure*>(&e))
-        dialogs().message(f->description());
-    else
-        dialogs().message(QString::fromLocal8Bit(e.what()));
-}
+void showFailure(const std::exception& e) { dialogs().message(failureText(e)); }
 
 bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
@@ -129,7 +120,6 @@ void frmI2COnSMB::buildControls() {
     for (QPushButton* b : {cmdRead, cmdWrite}) {
         b->setAutoDefault(false);
         b->setDefault(false);
-        b->installEventFilter(this);
     }
 
     setTabOrder(txtI2CAddr, cmdRead);
@@ -143,7 +133,15 @@ void frmI2COnSMB::buildControls() {
     connect(cmdRead, &QPushButton::clicked, this, [this] { cmdRead_Click(); });
     connect(cmdWrite, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
     connect(txtI2CAddr, &QLineEdit::textChanged, this, [this] { txtI2CAddr_Change(); });
-    txtI2CAddr->installEventFilter(this);
+    ValidateOnLeave* leave = ValidateOnLeave::install(txtI2CAddr, [this] {
+        if (m_closed) return true;
+        bool cancel = false;
+        txtI2CAddr_Validate(cancel);
+        return !cancel;
+    });
+    // An access key presses its button without moving the focus; the address must be valid all
+    // the same.
+    leave->coverAccessKeys({cmdRead, cmdWrite});
 }
 
 std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
@@ -222,14 +220,15 @@ void frmI2COnSMB::cmdWrite_Click() {
         dialogs().message(kDataMessage);
         return;
     }
-    ByteArray buffer(kWriteBufferSize, 0);
+    // A data block holds at most as many bytes as the transfer buffer.
+    ByteArray buffer(kBlockBufferSize, 0);
     std::int16_t nCount = 0;
     QString sDigits = sData;
     if (!HexToBytes(sDigits, buffer, nCount)) {
         // An even number of digits is refused only when the bytes do not fit the buffer.
         if (sDigits.size() % 2 == 0)
-            dialogs().message(QStringLiteral("Please enter at most 257 bytes for '") +
-                              Label1[5]->text() + QStringLiteral("'."));
+            dialogs().message(QStringLiteral("Please enter at most %1 bytes for '%2'.")
+                                  .arg(QString::number(kBlockBufferSize), Label1[5]->text()));
         else
             dialogs().message(kDataMessage);
         return;
@@ -279,41 +278,6 @@ void frmI2COnSMB::txtI2CAddr_Validate(bool& Cancel) {
     if (IsHexValue(sCheck)) return;
     dialogs().message(QStringLiteral("Please enter a valid Hexadecimal value for 'I2C Address'."));
     Cancel = true;
-}
-
-bool frmI2COnSMB::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtI2CAddr && event->type() == QEvent::FocusOut && !m_closed) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Only a move to another control of this window is checked; switching windows is not.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target == txtI2CAddr || target->window() != this) return false;
-        bool cancel = false;
-        txtI2CAddr_Validate(cancel);
-        if (cancel) {
-            m_refusedTarget = reason == Qt::MouseFocusReason ? target : nullptr;
-            txtI2CAddr->setFocus(Qt::OtherFocusReason);
-            // The press that moved the focus follows at once; nothing later may be swallowed.
-            QTimer::singleShot(0, this, [this] { m_refusedTarget = nullptr; });
-        }
-        return false;
-    }
-    if (watched == cmdRead || watched == cmdWrite) {
-        const QEvent::Type t = event->type();
-        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) &&
-            watched == m_refusedTarget) {
-            m_refusedTarget = nullptr;
-            return true;
-        }
-        // An access key presses the button without moving the focus first; the address box
-        // must be left in a valid state all the same.
-        if (t == QEvent::Shortcut && QApplication::focusWidget() == txtI2CAddr) {
-            bool cancel = false;
-            txtI2CAddr_Validate(cancel);
-            return cancel;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmI2COnSMB::closeEvent(QCloseEvent* event) {
