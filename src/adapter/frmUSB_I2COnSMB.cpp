@@ -3,13 +3,7 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 
-using autoconv::bytesRead;
-using autoconv::copyInto;
-using autoconv::hex16;
-using autoconv::hex8;
-using autoconv::hexBytes;
-using autoconv::resultWord;
-using autoconv::unbox;
+using namespace autoconv;
 
 namespace {
 // The transfer buffer every read hands to the control, all zero.
