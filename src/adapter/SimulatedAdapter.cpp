@@ -1,5 +1,9 @@
 #include "adapter/SimulatedAdapter.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "adapter/AdapterCodes.h"
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
@@ -75,31 +79,19 @@ AutomationValue SimulatedAdapter::invoke(int dispId, std::vector<AutomationArg>&
 
 std::int16_t SimulatedAdapter::transfer(int dispId, std::vector<AutomationArg>& args) {
     using Op = std::int16_t (SimulatedAdapter::*)(std::vector<AutomationArg>&);
-    Op op = nullptr;
-    switch (dispId) {
-        case dispid::kReadWord:
-            op = &SimulatedAdapter::readWord;
-            break;
-        case dispid::kWriteWord:
-            op = &SimulatedAdapter::writeWord;
-            break;
-        case dispid::kI2CBlockReadWithCmd:
-            op = &SimulatedAdapter::readBlockWithCmd;
-            break;
-        case dispid::kI2CBlockWriteWithCmd:
-            op = &SimulatedAdapter::writeBlockWithCmd;
-            break;
-        case dispid::kI2CMulti:
-            op = &SimulatedAdapter::i2cMulti;
-            break;
-        case dispid::kVersion:
-            op = &SimulatedAdapter::version;
-            break;
-        default:
-            return kSimNotSupported;
-    }
+    static constexpr std::pair<int, Op> kEmulated[] = {
+        {dispid::kReadWord, &SimulatedAdapter::readWord},
+        {dispid::kWriteWord, &SimulatedAdapter::writeWord},
+        {dispid::kI2CBlockReadWithCmd, &SimulatedAdapter::readBlockWithCmd},
+        {dispid::kI2CBlockWriteWithCmd, &SimulatedAdapter::writeBlockWithCmd},
+        {dispid::kI2CMulti, &SimulatedAdapter::i2cMulti},
+        {dispid::kVersion, &SimulatedAdapter::version},
+    };
+    const auto* op = std::find_if(std::begin(kEmulated), std::end(kEmulated),
+                                  [dispId](const auto& e) { return e.first == dispId; });
+    if (op == std::end(kEmulated)) return kSimNotSupported;
     if (!m_open) return kSimNoAdapterOpen;
-    return (this->*op)(args);
+    return (this->*(op->second))(args);
 }
 
 std::int16_t SimulatedAdapter::readWord(std::vector<AutomationArg>& args) {
