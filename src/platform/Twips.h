@@ -16,3 +16,11 @@ constexpr int pixelsInTwips(int px) { return px * kTwipsPerPixel; }
 inline void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(twips(left), twips(top), twips(width), twips(height));
 }
+
+// A new control of type W with `text`, placed in `parent` at a position and size given in twips.
+template <typename W>
+W* placed(QWidget* parent, const QString& text, int left, int top, int width, int height) {
+    auto* w = new W(text, parent);
+    place(w, left, top, width, height);
+    return w;
+}

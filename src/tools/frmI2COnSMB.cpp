@@ -40,8 +40,17 @@ class BusyGuard {
     QPointer<QWidget> m_button;
 };
 
-// A failure the adapter raises instead of returning a code: tell the user and go on.
-void showFailure(const std::exception& e) { dialogs().message(failureText(e)); }
+// The result code of one adapter call. A failure the adapter raises instead of returning a code
+// is shown to the user and gives nothing.
+template <typename Call>
+std::optional<std::int32_t> resultOf(Call call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        dialogs().message(failureText(e));
+        return std::nullopt;
+    }
+}
 
 bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
@@ -65,46 +74,32 @@ void frmI2COnSMB::buildControls() {
     QFont bold = font();
     bold.setBold(true);
 
-    Label3 = new QLabel(QStringLiteral("All Values in hexadecimal(No prefix)."), this);
-    Label3->setFont(bold);
-    place(Label3, 120, 555, 3135, 255);
-    Label1[8] = new QLabel(QStringLiteral("I2C Address"), this);
-    Label1[8]->setFont(bold);
-    place(Label1[8], 3600, 555, 1095, 255);
-    txtI2CAddr = new QLineEdit(QStringLiteral("12"), this);
-    txtI2CAddr->setFont(bold);
-    place(txtI2CAddr, 4680, 540, 375, 285);
+    Label3 = placed<QLabel>(this, QStringLiteral("All Values in hexadecimal(No prefix)."), 120, 555,
+                            3135, 255);
+    Label1[8] = placed<QLabel>(this, QStringLiteral("I2C Address"), 3600, 555, 1095, 255);
+    txtI2CAddr = placed<QLineEdit>(this, QStringLiteral("12"), 4680, 540, 375, 285);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label1[8], txtI2CAddr})
+        w->setFont(bold);
 
-    Frame1[1] = new QGroupBox(QStringLiteral("Read I2C Data Block"), this);
-    place(Frame1[1], 120, 840, 5175, 735);
-    Label1[1] = new QLabel(QStringLiteral("I2C Command"), Frame1[1]);
-    place(Label1[1], 120, 340, 1095, 255);
-    txtCmd2 = new QLineEdit(QStringLiteral("00"), Frame1[1]);
-    place(txtCmd2, 1320, 340, 375, 285);
-    Label1[2] = new QLabel(QStringLiteral("Read Data Size"), Frame1[1]);
-    place(Label1[2], 1800, 345, 1215, 255);
-    txtSz2 = new QLineEdit(QStringLiteral("02"), Frame1[1]);
-    place(txtSz2, 3000, 340, 375, 285);
-    cmdRead = new QPushButton(QStringLiteral("&Read Data"), Frame1[1]);
-    place(cmdRead, 3960, 240, 1095, 375);
+    Frame1[1] = placed<QGroupBox>(this, QStringLiteral("Read I2C Data Block"), 120, 840, 5175, 735);
+    Label1[1] = placed<QLabel>(Frame1[1], QStringLiteral("I2C Command"), 120, 340, 1095, 255);
+    txtCmd2 = placed<QLineEdit>(Frame1[1], QStringLiteral("00"), 1320, 340, 375, 285);
+    Label1[2] = placed<QLabel>(Frame1[1], QStringLiteral("Read Data Size"), 1800, 345, 1215, 255);
+    txtSz2 = placed<QLineEdit>(Frame1[1], QStringLiteral("02"), 3000, 340, 375, 285);
+    cmdRead = placed<QPushButton>(Frame1[1], QStringLiteral("&Read Data"), 3960, 240, 1095, 375);
 
-    Frame1[3] = new QGroupBox(QStringLiteral("Write I2C Data Block"), this);
-    place(Frame1[3], 120, 1680, 5175, 735);
-    Label1[4] = new QLabel(QStringLiteral("I2C Command"), Frame1[3]);
-    place(Label1[4], 120, 340, 1095, 255);
-    txtCmd4 = new QLineEdit(QStringLiteral("00"), Frame1[3]);
-    place(txtCmd4, 1320, 340, 375, 285);
-    Label1[5] = new QLabel(QStringLiteral("Data Block"), Frame1[3]);
-    place(Label1[5], 2040, 240, 495, 375);
+    Frame1[3] =
+        placed<QGroupBox>(this, QStringLiteral("Write I2C Data Block"), 120, 1680, 5175, 735);
+    Label1[4] = placed<QLabel>(Frame1[3], QStringLiteral("I2C Command"), 120, 340, 1095, 255);
+    txtCmd4 = placed<QLineEdit>(Frame1[3], QStringLiteral("00"), 1320, 340, 375, 285);
+    Label1[5] = placed<QLabel>(Frame1[3], QStringLiteral("Data Block"), 2040, 240, 495, 375);
     Label1[5]->setWordWrap(true);
-    txtWrBlk4 = new QPlainTextEdit(QStringLiteral("00"), Frame1[3]);
-    place(txtWrBlk4, 2520, 240, 1335, 405);
+    txtWrBlk4 = placed<QPlainTextEdit>(Frame1[3], QStringLiteral("00"), 2520, 240, 1335, 405);
     txtWrBlk4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtWrBlk4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves the box like any other; Enter starts a new line.
     txtWrBlk4->setTabChangesFocus(true);
-    cmdWrite = new QPushButton(QStringLiteral("&Wri&te Data"), Frame1[3]);
-    place(cmdWrite, 3960, 240, 1095, 375);
+    cmdWrite = placed<QPushButton>(Frame1[3], QStringLiteral("&Wri&te Data"), 3960, 240, 1095, 375);
 
     // The read frame has no free place as wide as this box, so it sits below the frames, where
     // it covers nothing.
@@ -193,17 +188,14 @@ void frmI2COnSMB::cmdRead_Click() {
     std::int16_t nSize = std::int16_t(*size);
     std::int16_t nAddr = std::int16_t(*address);
     QString sResponse;
-    std::int32_t result = 0;
-    try {
-        result =
-            frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
-    } catch (const std::exception& e) {
-        showFailure(e);
-        return;
-    }
-    if (result != 0) {
+    const auto result = resultOf([&] {
+        return frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse,
+                                                    nAddr);
+    });
+    if (!result) return;
+    if (*result != 0) {
         dialogs().message(QStringLiteral("Failed Read Data with (decimal) error code : ") +
-                          QString::number(result));
+                          QString::number(*result));
         return;
     }
     if (sResponse.isEmpty()) sResponse = QStringLiteral("Read 0 bytes!");
@@ -244,27 +236,17 @@ void frmI2COnSMB::cmdWrite_Click() {
     QPointer<frmI2COnSMB> self(this);
     BusyGuard busy(this, cmdWrite);
     std::int16_t nAddr = std::int16_t(*address);
-    std::int32_t result = 0;
-    try {
-        result =
-            frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
-    } catch (const std::exception& e) {
-        showFailure(e);
-        return;
-    }
+    auto result = resultOf([&] {
+        return frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
+    });
+    if (!result) return;
     WaitSeconds(kWriteSettleSeconds);
     if (!self || self->m_closed) return;
-    if (result == 0) {
-        try {
-            result = frmUSB::instance().CheckForError();
-        } catch (const std::exception& e) {
-            showFailure(e);
-            return;
-        }
-    }
-    if (result != 0)
+    if (*result == 0) result = resultOf([] { return frmUSB::instance().CheckForError(); });
+    if (!result) return;
+    if (*result != 0)
         dialogs().message(QStringLiteral("Failed Write Block with (decimal) error code : ") +
-                          QString::number(result));
+                          QString::number(*result));
 }
 
 void frmI2COnSMB::txtI2CAddr_Change() {
