@@ -9,6 +9,7 @@
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
 #include "platform/FailureText.h"
+#include "platform/NumericText.h"
 #include "platform/Twips.h"
 #include "platform/ValidateOnLeave.h"
 #include "tools/Utils.h"
@@ -144,9 +145,10 @@ std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
     int digits = 0;
     for (QChar c : sText) {
         if (isValueSkipped(c)) continue;
-        if (!IsHexDigit(QString(c))) break;
+        const int digit = numtext::hexDigitValue(c);
+        if (digit < 0) break;
         if (++digits > 8) return std::nullopt;
-        value = value * 16 + std::uint32_t(QString(c).toUInt(nullptr, 16));
+        value = value * 16 + std::uint32_t(digit);
     }
     if (digits <= 4) return std::int16_t(std::uint16_t(value));
     return std::int32_t(value);
