@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "FuzzSupport.h"
+#include "platform/Blanks.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
 
@@ -30,15 +31,6 @@ bool isHexDigit(QChar c) {
            (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
 }
 
-// Blanks and tabs off both ends: what the item and whole-number readers allow around a number.
-QString withoutOuterBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
 void roundingRules(double x) {
     const double r = numtext::roundHalfEven(x);
     if (!std::isfinite(x)) return;
@@ -58,7 +50,7 @@ void wordRoundTrip(std::int16_t w) {
     fuzz::check(numtext::hexValRead(text.toLower()) == w, "lower-case digits read differently");
     fuzz::check(numtext::numberItem16(QStringLiteral("&H") + text) == w, "&H item differs");
     fuzz::check(numtext::leadingNumber(QStringLiteral("&h") + text) == w, "&h prompt differs");
-    fuzz::check(numtext::wholeNumber16(QString::number(w)) == w, "decimal text differs");
+    fuzz::check(numtext::numberItem16(QString::number(w)) == w, "decimal item differs");
 }
 
 }  // namespace
@@ -78,13 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(!std::isnan(leading), "a leading number that is no number");
 
     const auto word = orFailure([&] { return numtext::hexValRead(text); });
-    const auto whole = orFailure([&] { return numtext::wholeNumber16(text); });
     const auto item = orFailure([&] { return numtext::numberItem16(text); });
 
-    // A typed number in a locale with "." is a whole number's text before rounding; in German
+    const QString t = trimmedBlanks(text).toString();
+    const bool hexForm =
+        t.size() >= 2 && t[0] == QLatin1Char('&') && t[1].toUpper() == QLatin1Char('H');
+    // A decimal item is also the number the text begins with, rounded.
+    if (item && !hexForm)
+        fuzz::check(numtext::roundHalfEven(leading) == *item,
+                    "a decimal item differs from the rounded leading number");
+    // A typed number in a locale with "." is a decimal item's text before rounding; in German
     // the same text with "," reads the same.
     const auto typed = orFailure([&] { return numtext::typedNumber(text, QLocale::c()); });
-    if (whole) fuzz::check(typed && numtext::roundHalfEven(*typed) == *whole, "typed differs");
+    if (item && !hexForm)
+        fuzz::check(typed && numtext::roundHalfEven(*typed) == *item, "typed differs");
     if (!text.contains(QLatin1Char(','))) {
         QString comma = text;
         comma.replace(QLatin1Char('.'), QLatin1Char(','));
@@ -94,20 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(typed.has_value() == german.has_value() && (!typed || *typed == *german),
                     "a typed number reads differently with the German separator");
     }
-
-    // A whole decimal number is also the number the text begins with, rounded.
-    if (whole) {
-        fuzz::check(numtext::roundHalfEven(leading) == *whole,
-                    "a whole number differs from the rounded leading number");
-        fuzz::check(item && *item == *whole, "a decimal item differs from the whole number");
-    }
     // A number item in "&H" form of up to eight digits is also the text's leading number.
-    const QString t = withoutOuterBlanks(text);
-    if (item && !whole && t.size() <= 10) {
-        fuzz::check(t.size() >= 3 && t[0] == QLatin1Char('&') && t[1].toUpper() == QLatin1Char('H'),
-                    "a number item that is neither decimal nor &H");
+    if (item && hexForm && t.size() <= 10)
         fuzz::check(leading == *item, "an &H item differs from the leading number");
-    }
     // Up to four hex digits and nothing else: the register text and the &H item agree.
     if (word && !t.isEmpty() && t.size() <= 4 && std::all_of(t.begin(), t.end(), isHexDigit))
         fuzz::check(numtext::numberItem16(QStringLiteral("&H") + t) == *word,

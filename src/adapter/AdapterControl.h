@@ -10,6 +10,8 @@
 struct AutomationValue;
 using AutomationArray = std::vector<AutomationValue>;
 using ByteArray = std::vector<std::uint8_t>;
+// The transfer buffer of the block operations holds elements 0 to 256.
+inline constexpr int kBlockBufferSize = 257;
 
 struct AutomationValue {
     std::variant<std::monostate, std::uint8_t, std::int16_t, std::int32_t, QString, ByteArray,

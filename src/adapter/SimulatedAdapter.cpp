@@ -1,5 +1,9 @@
 #include "adapter/SimulatedAdapter.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "adapter/AdapterCodes.h"
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
@@ -93,31 +97,19 @@ AutomationValue SimulatedAdapter::invoke(int dispId, std::vector<AutomationArg>&
 
 std::int16_t SimulatedAdapter::transfer(int dispId, std::vector<AutomationArg>& args) {
     using Op = std::int16_t (SimulatedAdapter::*)(std::vector<AutomationArg>&);
-    Op op = nullptr;
-    switch (dispId) {
-        case dispid::kReadWord:
-            op = &SimulatedAdapter::readWord;
-            break;
-        case dispid::kWriteWord:
-            op = &SimulatedAdapter::writeWord;
-            break;
-        case dispid::kI2CBlockReadWithCmd:
-            op = &SimulatedAdapter::readBlockWithCmd;
-            break;
-        case dispid::kI2CBlockWriteWithCmd:
-            op = &SimulatedAdapter::writeBlockWithCmd;
-            break;
-        case dispid::kI2CMulti:
-            op = &SimulatedAdapter::i2cMulti;
-            break;
-        case dispid::kVersion:
-            op = &SimulatedAdapter::version;
-            break;
-        default:
-            return kSimNotSupported;
-    }
+    static constexpr std::pair<int, Op> kEmulated[] = {
+        {dispid::kReadWord, &SimulatedAdapter::readWord},
+        {dispid::kWriteWord, &SimulatedAdapter::writeWord},
+        {dispid::kI2CBlockReadWithCmd, &SimulatedAdapter::readBlockWithCmd},
+        {dispid::kI2CBlockWriteWithCmd, &SimulatedAdapter::writeBlockWithCmd},
+        {dispid::kI2CMulti, &SimulatedAdapter::i2cMulti},
+        {dispid::kVersion, &SimulatedAdapter::version},
+    };
+    const auto* op = std::find_if(std::begin(kEmulated), std::end(kEmulated),
+                                  [dispId](const auto& e) { return e.first == dispId; });
+    if (op == std::end(kEmulated)) return kSimNotSupported;
     if (!m_open) return kSimNoAdapterOpen;
-    return (this->*op)(args);
+    return (this->*(op->second))(args);
 }
 
 std::int16_t SimulatedAdapter::readWord(std::vector<AutomationArg>& args) {
@@ -145,14 +137,14 @@ std::int16_t SimulatedAdapter::writeWord(std::vector<AutomationArg>& args) {
 std::int16_t SimulatedAdapter::readBlockWithCmd(std::vector<AutomationArg>& args) {
     std::int32_t cmd = 0, count = 0, target = 0;
     if (args.size() != 4 || !byteArg(args, 0, cmd) || !isRef(args, 1) || !isRef(args, 2) ||
-        !intArg(args, 2, 0, SimulatedBoard::kMaxBlockBytes, count) || !wordArg(args, 3, target))
+        !intArg(args, 2, 0, kBlockBufferSize, count) || !wordArg(args, 3, target))
         return kSimBadArgument;
     if (target != SimulatedBoard::kChipTarget) return kSimNoAnswer;
     // Fill the caller's buffer in place when it can hold the block, else hand back one of ours.
     AutomationValue& buffer = *args[1].ref;
     auto* bytes = std::get_if<ByteArray>(&buffer.v);
     if (!bytes || bytes->size() < std::size_t(count)) {
-        buffer = ByteArray(SimulatedBoard::kMaxBlockBytes, 0);
+        buffer = ByteArray(kBlockBufferSize, 0);
         bytes = std::get_if<ByteArray>(&buffer.v);
     }
     for (std::int32_t i = 0; i < count; ++i)
@@ -164,7 +156,7 @@ std::int16_t SimulatedAdapter::readBlockWithCmd(std::vector<AutomationArg>& args
 std::int16_t SimulatedAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) {
     std::int32_t cmd = 0, count = 0, target = 0;
     if (args.size() != 4 || !byteArg(args, 0, cmd) ||
-        !intArg(args, 2, 0, SimulatedBoard::kMaxBlockBytes, count) || !wordArg(args, 3, target))
+        !intArg(args, 2, 0, kBlockBufferSize, count) || !wordArg(args, 3, target))
         return kSimBadArgument;
     const auto data = autoconv::bytesOf(args[1].get(), count);
     if (!data) return kSimBadArgument;

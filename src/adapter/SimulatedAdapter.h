@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "adapter/AdapterControl.h"
+#include "adapter/ChargerAddress.h"
 
 // The board the simulated adapter talks to: one tz58306 charger chip and one 256-byte EEPROM.
 // It outlives the control instances, so the chip keeps its registers when the adapter is closed
@@ -25,11 +26,10 @@
 //   block is written, and the error status (operation 13) then reports
 //   adaptercodes::kSimReadOnlyRegister.
 struct SimulatedBoard {
-    static constexpr std::int16_t kChipTarget = 0x24;    // 36
+    static constexpr std::int16_t kChipTarget = kChargerSmbAddr;
     static constexpr std::int16_t kEepromTarget = 0xA0;  // 160
     static constexpr std::uint8_t kManufacturerId = 0xFE;
     static constexpr std::uint8_t kDeviceId = 0xFF;
-    static constexpr int kMaxBlockBytes = 257;
 
     SimulatedBoard();  // power-on contents
 

@@ -4,13 +4,7 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 
-using autoconv::bytesRead;
-using autoconv::copyInto;
-using autoconv::hex16;
-using autoconv::hex8;
-using autoconv::hexBytes;
-using autoconv::resultWord;
-using autoconv::unbox;
+using namespace autoconv;
 
 namespace {
 QString blockDetail(const char* name, std::int16_t wordAddr, std::int16_t blockSize) {

@@ -3,17 +3,11 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 
-using autoconv::bytesRead;
-using autoconv::copyInto;
-using autoconv::hex16;
-using autoconv::hex8;
-using autoconv::hexBytes;
-using autoconv::resultWord;
-using autoconv::unbox;
+using namespace autoconv;
 
 namespace {
-// The transfer buffer every read hands to the control: indices 0 to 256, all zero.
-AutomationValue freshBuffer() { return AutomationValue(ByteArray(257, 0)); }
+// The transfer buffer every read hands to the control, all zero.
+AutomationValue freshBuffer() { return AutomationValue(ByteArray(kBlockBufferSize, 0)); }
 }  // namespace
 
 std::int16_t frmUSB::readI2CBlockWithCmd(std::uint8_t nCommand, std::int16_t& nRetLen,
@@ -67,10 +61,11 @@ std::int32_t frmUSB::WriteReadI2CBlockOnSMB(std::uint8_t nCommand, std::int16_t&
                "," + hex16(nLenToRead) + ")";
     };
     // The bytes to write must come from the caller's array and fit the transfer buffer.
-    if (nWriteLen < 0 || nWriteLen > 257 || std::size_t(nWriteLen) > WriteDataArray.size())
+    if (nWriteLen < 0 || nWriteLen > kBlockBufferSize ||
+        std::size_t(nWriteLen) > WriteDataArray.size())
         return logged(adaptercodes::kCountDoesNotFit, detail);
 
-    ByteArray toWrite(257, 0);
+    ByteArray toWrite(kBlockBufferSize, 0);
     std::copy(WriteDataArray.begin(), WriteDataArray.begin() + nWriteLen, toWrite.begin());
     AutomationValue buffer(std::move(toWrite)), writeLen(nWriteLen), lenToRead(nLenToRead),
         count(std::int16_t(0)), target(nTargetAddr);

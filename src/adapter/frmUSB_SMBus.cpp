@@ -5,13 +5,7 @@
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
 
-using autoconv::bytesRead;
-using autoconv::copyInto;
-using autoconv::hex16;
-using autoconv::hexBytes;
-using autoconv::resultWord;
-using autoconv::takeBytes;
-using autoconv::unbox;
+using namespace autoconv;
 
 std::int32_t frmUSB::ReadSMBusWord(std::uint8_t ySubCommand, std::uint8_t& yMSData,
                                    std::uint8_t& yLSData, std::int16_t& nTargetAddr) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Blanks.h"
+
 namespace {
 
 // Bytes read from the file at a time; with the decoded text, all the memory the read holds.
@@ -14,16 +16,8 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 // Characters of a value kept for messages.
 constexpr qsizetype kKeptValueText = 64;
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
-
-QString trimmedBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
 
 // Whether a name seen one character at a time equals `wanted` (no blanks at its ends) once blanks
 // around it are dropped, without regard to case.
@@ -200,8 +194,8 @@ ProfileInt getPrivateProfileInt(const QString& section, const QString& key,
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) return fallback;
 
-    const QString wantedSection = trimmedBlanks(section);
-    const QString wantedKey = trimmedBlanks(key);
+    const QString wantedSection = trimmedBlanks(section).toString();
+    const QString wantedKey = trimmedBlanks(key).toString();
     ProfileScan scan(wantedSection, wantedKey);
 
     // One buffer for the bytes and one for their text, used again for every chunk.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/Blanks.h"
 #include "platform/Failure.h"
 
 namespace numtext {
@@ -27,15 +28,6 @@ QString withoutBlanksTabsLineFeeds(const QString& text) {
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) out += c;
     return out;
-}
-
-// Blanks around a whole-text number.
-QStringView trimmedBlanks(QStringView s) {
-    auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
 }
 
 // Number of leading characters of `s` that spell a decimal number (optional sign, digits, "."
@@ -195,8 +187,6 @@ double roundHalfEven(double value) {
     if (fraction > 0.5) return lower + 1.0;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
-
-std::int16_t wholeNumber16(const QString& text) { return wholeDecimal16(trimmedBlanks(text)); }
 
 double typedNumber(const QString& text, const QLocale& locale) {
     QStringView s = trimmedBlanks(text);

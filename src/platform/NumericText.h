@@ -28,12 +28,6 @@ std::int16_t hexValRead(const QString& text);
 // Round half to even ("banker's rounding"): 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2.
 double roundHalfEven(double value);
 
-// A whole 16-bit number from a decimal text: optional blanks (spaces, tabs) around it, an optional
-// sign, digits with an optional "." fraction; no exponent, no thousands separators. A fraction is
-// rounded half to even. Any other text (the empty one included) raises a type-mismatch Failure;
-// a rounded value outside -32768..32767 an overflow Failure.
-std::int16_t wholeNumber16(const QString& text);
-
 // A number as the user types it into a box of the window (a register's user value, an interval
 // in seconds): optional blanks (spaces, tabs) around it, an optional sign, digits with at most one
 // decimal separator of `locale` ("12", "-3", "64,5" in German, ".5", "2."); no exponent, no group
@@ -41,11 +35,12 @@ std::int16_t wholeNumber16(const QString& text);
 // raises a type-mismatch Failure; a number beyond the range of double an overflow Failure.
 double typedNumber(const QString& text, const QLocale& locale = QLocale());
 
-// A number item of a definition file: a decimal number as `wholeNumber16` takes it, or hex
-// digits after "&H" (either case), blanks allowed around the item. One to four hex digits give the
-// signed 16-bit value ("&HFFFF" -> -1); five or more give the unsigned value of all of them, which
-// must not exceed 7FFF. Any other text ("0x12", "&H", "") raises a type-mismatch Failure; a value
-// outside -32768..32767 an overflow Failure.
+// A number item of a definition file, blanks (spaces, tabs) allowed around it: either a decimal
+// number (an optional sign, digits with an optional "." fraction; no exponent, no thousands
+// separators; a fraction rounded half to even) or hex digits after "&H" (either case). One to four
+// hex digits give the signed 16-bit value ("&HFFFF" -> -1); five or more give the unsigned value
+// of all of them, which must not exceed 7FFF. Any other text ("0x12", "&H", "") raises a
+// type-mismatch Failure; a value outside -32768..32767 an overflow Failure.
 std::int16_t numberItem16(const QString& text);
 
 // The number a text begins with, never failing:

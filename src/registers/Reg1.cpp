@@ -1,6 +1,5 @@
 #include "registers/Reg1.h"
 
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +9,10 @@
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
+#include "platform/ValidateOnLeave.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
+#include "registers/ReservedBit.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ const char* const kInitialToolTips[Reg1::kBits] = {
     "Watchdog timer 00: disable; 01: 44s; 10: 88s; 11: 175s",
     "ACOK next time delay 0: 150ms; 1: 1.3s",
 };
-
-const QString& reservedText() {
-    static const QString s = QStringLiteral("RSVD");
-    return s;
-}
-
-// Leaving a box for another control validates it; the focus going to another window or to a
-// menu and coming back is not a leave.
-bool isLeave(const QEvent* event) {
-    if (event->type() != QEvent::FocusOut) return false;
-    const Qt::FocusReason r = static_cast<const QFocusEvent*>(event)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-}
 
 }  // namespace
 
@@ -73,7 +61,11 @@ void Reg1::buildControls() {
     txtVal = new QLineEdit(Frame1);
     txtVal->setMaxLength(4);
     place(txtVal, 8040, 360, 735, 285);
-    txtVal->installEventFilter(this);
+    // Neither box ever refuses the move.
+    ValidateOnLeave::install(txtVal, [this] {
+        txtVal_Validate();
+        return true;
+    });
 
     lblHex = new QLabel(QStringLiteral("hex"), Frame1);
     place(lblHex, 8760, 360, 495, 255);
@@ -82,7 +74,10 @@ void Reg1::buildControls() {
     txtUserValue->setMaxLength(5);
     place(txtUserValue, 8040, 720, 735, 285);
     txtUserValue->hide();
-    txtUserValue->installEventFilter(this);
+    ValidateOnLeave::install(txtUserValue, [this] {
+        txtUserValue_Validate();
+        return true;
+    });
 
     lblUnit = new QLabel(QStringLiteral("hex"), Frame1);
     place(lblUnit, 8760, 720, 495, 255);
@@ -149,7 +144,7 @@ void Reg1::setBitDescription(const QString& sName) {
     const QStringList elements = sName.split(QLatin1Char('|'));
     for (int i = 0; i < kBits && i < elements.size(); ++i) {
         chkChargeOption[i]->setToolTip(elements[i]);
-        m_reserved[i] = elements[i] == reservedText();
+        m_reserved[i] = isReservedBit(elements[i]);
     }
 }
 
@@ -241,14 +236,4 @@ void Reg1::UserControl_Initialize() {
     }
     txtVal->setText(QString());
     txtUserValue->setText(QString());
-}
-
-bool Reg1::eventFilter(QObject* watched, QEvent* event) {
-    if (isLeave(event)) {
-        if (watched == txtVal)
-            txtVal_Validate();
-        else if (watched == txtUserValue)
-            txtUserValue_Validate();
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -60,9 +60,6 @@ class Reg1 : public QWidget {
     void UserValueChanged(const QString& sUserValue);
     void ReadCompleted(const QString& sHexVal);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void chkChargeOption_Click(int Index);
     void cmdRead_Click();
@@ -88,7 +85,7 @@ class Reg1 : public QWidget {
 
     // The command code last set; none until Address is set.
     std::optional<std::int16_t> m_address;
-    // Per bit: its description (tool tip) is exactly "RSVD". Kept with the tool tip so a redraw
+    // Per bit: its description (tool tip) marks it reserved. Kept with the tool tip so a redraw
     // need not fetch sixteen tool tips.
     std::array<bool, kBits> m_reserved{};
     // While a redraw from a word runs, the bit-change steps leave the hex text to the redraw,

@@ -12,6 +12,7 @@
 #include "platform/Twips.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
+#include "registers/ReservedBit.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void Reg2::cmdRead_Click() {
         const bool one = (bits >> i) & 1u;
         chkTestMode0[i]->setCheckState(one ? Qt::Checked : Qt::Unchecked);
         paintBox(i, one ? bitcolours::set() : bitcolours::clear());
-        if (chkTestMode0[i]->text() == QLatin1String("RSVD")) paintBox(i, bitcolours::gray());
+        if (isReservedBit(chkTestMode0[i]->text())) paintBox(i, bitcolours::gray());
     }
 }
 

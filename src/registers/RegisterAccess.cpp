@@ -4,7 +4,7 @@
 
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
-#include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "windows/modSettings.h"
 
 namespace regaccess {
@@ -17,11 +17,8 @@ template <typename Access>
 std::optional<std::int32_t> guarded(const QString& operation, Access access) {
     try {
         return access();
-    } catch (const Failure& f) {
-        dialogs().message(operation + QStringLiteral(" ERROR: ") + f.description());
     } catch (const std::exception& e) {
-        dialogs().message(operation + QStringLiteral(" ERROR: ") +
-                          QString::fromLocal8Bit(e.what()));
+        dialogs().message(operation + QStringLiteral(" ERROR: ") + failureText(e));
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/Blanks.h"
 #include "platform/NumericText.h"
 
 namespace {
@@ -62,11 +63,7 @@ constexpr int kSliceMs = 10;
 bool IsHexDigit(const QString& sText) { return !sText.isEmpty() && isHexChar(sText.front()); }
 
 bool IsHexValue(QString& sText) {
-    qsizetype first = 0;
-    qsizetype last = sText.size();
-    while (first < last && sText[first] == u' ') ++first;
-    while (last > first && sText[last - 1] == u' ') --last;
-    sText = sText.mid(first, last - first);
+    sText = trimmedSpaces(sText).toString();
     return std::all_of(sText.begin(), sText.end(), isHexChar);
 }
 

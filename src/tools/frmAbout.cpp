@@ -182,7 +182,7 @@ void frmAbout::Form_Load() {
     setWindowTitle(QStringLiteral("About tz58306"));
 
     Image1->move(twips(110), Image1->y());
-    const int outerWidth = frameGeometry().width() * 15;  // twips, frame included
+    const int outerWidth = pixelsInTwips(frameGeometry().width());  // frame included
     for (QLabel* l : {Description, RevisionLabel, UpdateDate, Copyright, comments})
         l->setGeometry(twips(110), l->y(), twips(outerWidth - 220), l->height());
 }

@@ -1,24 +1,21 @@
 #include "tools/frmI2COnSMB.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTimer>
 #include <exception>
 #include <limits>
 
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
-#include "platform/Failure.h"
+#include "platform/FailureText.h"
+#include "platform/NumericText.h"
 #include "platform/Twips.h"
+#include "platform/ValidateOnLeave.h"
 #include "tools/Utils.h"
 
 namespace {
 
-// A data block holds at most this many bytes: the write buffer has elements 0 to 256.
-constexpr int kWriteBufferSize = 257;
 // Time the chip gets after a block write before its status is asked.
 constexpr float kWriteSettleSeconds = 0.3f;
 
@@ -44,12 +41,16 @@ class BusyGuard {
     QPointer<QWidget> m_button;
 };
 
-// A failure the adapter raises instead of returning a code: tell the user and go on.
-void showFailure(const std::exception& e) {
-    if (auto f = dynamic_cast<const Failure*>(&e))
-        dialogs().message(f->description());
-    else
-        dialogs().message(QString::fromLocal8Bit(e.what()));
+// The result code of one adapter call. A failure the adapter raises instead of returning a code
+// is shown to the user and gives nothing.
+template <typename Call>
+std::optional<std::int32_t> resultOf(Call call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        dialogs().message(failureText(e));
+        return std::nullopt;
+    }
 }
 
 bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
@@ -74,46 +75,32 @@ void frmI2COnSMB::buildControls() {
     QFont bold = font();
     bold.setBold(true);
 
-    Label3 = new QLabel(QStringLiteral("All Values in hexadecimal(No prefix)."), this);
-    Label3->setFont(bold);
-    place(Label3, 120, 555, 3135, 255);
-    Label1[8] = new QLabel(QStringLiteral("I2C Address"), this);
-    Label1[8]->setFont(bold);
-    place(Label1[8], 3600, 555, 1095, 255);
-    txtI2CAddr = new QLineEdit(QStringLiteral("12"), this);
-    txtI2CAddr->setFont(bold);
-    place(txtI2CAddr, 4680, 540, 375, 285);
+    Label3 = placed<QLabel>(this, QStringLiteral("All Values in hexadecimal(No prefix)."), 120, 555,
+                            3135, 255);
+    Label1[8] = placed<QLabel>(this, QStringLiteral("I2C Address"), 3600, 555, 1095, 255);
+    txtI2CAddr = placed<QLineEdit>(this, QStringLiteral("12"), 4680, 540, 375, 285);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label1[8], txtI2CAddr})
+        w->setFont(bold);
 
-    Frame1[1] = new QGroupBox(QStringLiteral("Read I2C Data Block"), this);
-    place(Frame1[1], 120, 840, 5175, 735);
-    Label1[1] = new QLabel(QStringLiteral("I2C Command"), Frame1[1]);
-    place(Label1[1], 120, 340, 1095, 255);
-    txtCmd2 = new QLineEdit(QStringLiteral("00"), Frame1[1]);
-    place(txtCmd2, 1320, 340, 375, 285);
-    Label1[2] = new QLabel(QStringLiteral("Read Data Size"), Frame1[1]);
-    place(Label1[2], 1800, 345, 1215, 255);
-    txtSz2 = new QLineEdit(QStringLiteral("02"), Frame1[1]);
-    place(txtSz2, 3000, 340, 375, 285);
-    cmdRead = new QPushButton(QStringLiteral("&Read Data"), Frame1[1]);
-    place(cmdRead, 3960, 240, 1095, 375);
+    Frame1[1] = placed<QGroupBox>(this, QStringLiteral("Read I2C Data Block"), 120, 840, 5175, 735);
+    Label1[1] = placed<QLabel>(Frame1[1], QStringLiteral("I2C Command"), 120, 340, 1095, 255);
+    txtCmd2 = placed<QLineEdit>(Frame1[1], QStringLiteral("00"), 1320, 340, 375, 285);
+    Label1[2] = placed<QLabel>(Frame1[1], QStringLiteral("Read Data Size"), 1800, 345, 1215, 255);
+    txtSz2 = placed<QLineEdit>(Frame1[1], QStringLiteral("02"), 3000, 340, 375, 285);
+    cmdRead = placed<QPushButton>(Frame1[1], QStringLiteral("&Read Data"), 3960, 240, 1095, 375);
 
-    Frame1[3] = new QGroupBox(QStringLiteral("Write I2C Data Block"), this);
-    place(Frame1[3], 120, 1680, 5175, 735);
-    Label1[4] = new QLabel(QStringLiteral("I2C Command"), Frame1[3]);
-    place(Label1[4], 120, 340, 1095, 255);
-    txtCmd4 = new QLineEdit(QStringLiteral("00"), Frame1[3]);
-    place(txtCmd4, 1320, 340, 375, 285);
-    Label1[5] = new QLabel(QStringLiteral("Data Block"), Frame1[3]);
-    place(Label1[5], 2040, 240, 495, 375);
+    Frame1[3] =
+        placed<QGroupBox>(this, QStringLiteral("Write I2C Data Block"), 120, 1680, 5175, 735);
+    Label1[4] = placed<QLabel>(Frame1[3], QStringLiteral("I2C Command"), 120, 340, 1095, 255);
+    txtCmd4 = placed<QLineEdit>(Frame1[3], QStringLiteral("00"), 1320, 340, 375, 285);
+    Label1[5] = placed<QLabel>(Frame1[3], QStringLiteral("Data Block"), 2040, 240, 495, 375);
     Label1[5]->setWordWrap(true);
-    txtWrBlk4 = new QPlainTextEdit(QStringLiteral("00"), Frame1[3]);
-    place(txtWrBlk4, 2520, 240, 1335, 405);
+    txtWrBlk4 = placed<QPlainTextEdit>(Frame1[3], QStringLiteral("00"), 2520, 240, 1335, 405);
     txtWrBlk4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtWrBlk4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves the box like any other; Enter starts a new line.
     txtWrBlk4->setTabChangesFocus(true);
-    cmdWrite = new QPushButton(QStringLiteral("&Wri&te Data"), Frame1[3]);
-    place(cmdWrite, 3960, 240, 1095, 375);
+    cmdWrite = placed<QPushButton>(Frame1[3], QStringLiteral("&Wri&te Data"), 3960, 240, 1095, 375);
 
     // The read frame has no free place as wide as this box, so it sits below the frames, where
     // it covers nothing.
@@ -129,7 +116,6 @@ void frmI2COnSMB::buildControls() {
     for (QPushButton* b : {cmdRead, cmdWrite}) {
         b->setAutoDefault(false);
         b->setDefault(false);
-        b->installEventFilter(this);
     }
 
     setTabOrder(txtI2CAddr, cmdRead);
@@ -143,7 +129,15 @@ void frmI2COnSMB::buildControls() {
     connect(cmdRead, &QPushButton::clicked, this, [this] { cmdRead_Click(); });
     connect(cmdWrite, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
     connect(txtI2CAddr, &QLineEdit::textChanged, this, [this] { txtI2CAddr_Change(); });
-    txtI2CAddr->installEventFilter(this);
+    ValidateOnLeave* leave = ValidateOnLeave::install(txtI2CAddr, [this] {
+        if (m_closed) return true;
+        bool cancel = false;
+        txtI2CAddr_Validate(cancel);
+        return !cancel;
+    });
+    // An access key presses its button without moving the focus; the address must be valid all
+    // the same.
+    leave->coverAccessKeys({cmdRead, cmdWrite});
 }
 
 std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
@@ -151,9 +145,10 @@ std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
     int digits = 0;
     for (QChar c : sText) {
         if (isValueSkipped(c)) continue;
-        if (!IsHexDigit(QString(c))) break;
+        const int digit = numtext::hexDigitValue(c);
+        if (digit < 0) break;
         if (++digits > 8) return std::nullopt;
-        value = value * 16 + std::uint32_t(QString(c).toUInt(nullptr, 16));
+        value = value * 16 + std::uint32_t(digit);
     }
     if (digits <= 4) return std::int16_t(std::uint16_t(value));
     return std::int32_t(value);
@@ -195,17 +190,14 @@ void frmI2COnSMB::cmdRead_Click() {
     std::int16_t nSize = std::int16_t(*size);
     std::int16_t nAddr = std::int16_t(*address);
     QString sResponse;
-    std::int32_t result = 0;
-    try {
-        result =
-            frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
-    } catch (const std::exception& e) {
-        showFailure(e);
-        return;
-    }
-    if (result != 0) {
+    const auto result = resultOf([&] {
+        return frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse,
+                                                    nAddr);
+    });
+    if (!result) return;
+    if (*result != 0) {
         dialogs().message(QStringLiteral("Failed Read Data with (decimal) error code : ") +
-                          QString::number(result));
+                          QString::number(*result));
         return;
     }
     if (sResponse.isEmpty()) sResponse = QStringLiteral("Read 0 bytes!");
@@ -222,14 +214,15 @@ void frmI2COnSMB::cmdWrite_Click() {
         dialogs().message(kDataMessage);
         return;
     }
-    ByteArray buffer(kWriteBufferSize, 0);
+    // A data block holds at most as many bytes as the transfer buffer.
+    ByteArray buffer(kBlockBufferSize, 0);
     std::int16_t nCount = 0;
     QString sDigits = sData;
     if (!HexToBytes(sDigits, buffer, nCount)) {
         // An even number of digits is refused only when the bytes do not fit the buffer.
         if (sDigits.size() % 2 == 0)
-            dialogs().message(QStringLiteral("Please enter at most 257 bytes for '") +
-                              Label1[5]->text() + QStringLiteral("'."));
+            dialogs().message(QStringLiteral("Please enter at most %1 bytes for '%2'.")
+                                  .arg(QString::number(kBlockBufferSize), Label1[5]->text()));
         else
             dialogs().message(kDataMessage);
         return;
@@ -245,27 +238,17 @@ void frmI2COnSMB::cmdWrite_Click() {
     QPointer<frmI2COnSMB> self(this);
     BusyGuard busy(this, cmdWrite);
     std::int16_t nAddr = std::int16_t(*address);
-    std::int32_t result = 0;
-    try {
-        result =
-            frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
-    } catch (const std::exception& e) {
-        showFailure(e);
-        return;
-    }
+    auto result = resultOf([&] {
+        return frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
+    });
+    if (!result) return;
     WaitSeconds(kWriteSettleSeconds);
     if (!self || self->m_closed) return;
-    if (result == 0) {
-        try {
-            result = frmUSB::instance().CheckForError();
-        } catch (const std::exception& e) {
-            showFailure(e);
-            return;
-        }
-    }
-    if (result != 0)
+    if (*result == 0) result = resultOf([] { return frmUSB::instance().CheckForError(); });
+    if (!result) return;
+    if (*result != 0)
         dialogs().message(QStringLiteral("Failed Write Block with (decimal) error code : ") +
-                          QString::number(result));
+                          QString::number(*result));
 }
 
 void frmI2COnSMB::txtI2CAddr_Change() {
@@ -279,41 +262,6 @@ void frmI2COnSMB::txtI2CAddr_Validate(bool& Cancel) {
     if (IsHexValue(sCheck)) return;
     dialogs().message(QStringLiteral("Please enter a valid Hexadecimal value for 'I2C Address'."));
     Cancel = true;
-}
-
-bool frmI2COnSMB::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtI2CAddr && event->type() == QEvent::FocusOut && !m_closed) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Only a move to another control of this window is checked; switching windows is not.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target == txtI2CAddr || target->window() != this) return false;
-        bool cancel = false;
-        txtI2CAddr_Validate(cancel);
-        if (cancel) {
-            m_refusedTarget = reason == Qt::MouseFocusReason ? target : nullptr;
-            txtI2CAddr->setFocus(Qt::OtherFocusReason);
-            // The press that moved the focus follows at once; nothing later may be swallowed.
-            QTimer::singleShot(0, this, [this] { m_refusedTarget = nullptr; });
-        }
-        return false;
-    }
-    if (watched == cmdRead || watched == cmdWrite) {
-        const QEvent::Type t = event->type();
-        if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) &&
-            watched == m_refusedTarget) {
-            m_refusedTarget = nullptr;
-            return true;
-        }
-        // An access key presses the button without moving the focus first; the address box
-        // must be left in a valid state all the same.
-        if (t == QEvent::Shortcut && QApplication::focusWidget() == txtI2CAddr) {
-            bool cancel = false;
-            txtI2CAddr_Validate(cancel);
-            return cancel;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmI2COnSMB::closeEvent(QCloseEvent* event) {

@@ -48,7 +48,6 @@ class frmI2COnSMB : public QWidget {
     bool isClosed() const { return m_closed; }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -61,7 +60,4 @@ class frmI2COnSMB : public QWidget {
     void buildControls();
 
     bool m_closed = false;
-    // A control that took the focus from a refused address box with a mouse press; that press
-    // must not reach it, as the move was refused.
-    QPointer<QWidget> m_refusedTarget;
 };

@@ -4,13 +4,20 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "platform/Blanks.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 bool isLineEndChar(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// The position of the first comma or line-end character at or after `from`; the end if none.
+qsizetype nextSeparator(const QString& text, qsizetype from) {
+    while (from < text.size() && text[from] != QLatin1Char(',') && !isLineEndChar(text[from]))
+        ++from;
+    return from;
+}
 
 }  // namespace
 
@@ -32,11 +39,7 @@ std::int16_t DefinitionRecord::number(int index) const {
 
 bool DefinitionRecord::writable(int index) const {
     if (index >= items.size()) return false;
-    const QString& s = items[index];
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return e - b == 1 && s[b] == QLatin1Char('1');
+    return trimmedSpaces(items[index]) == u"1";
 }
 
 DefinitionReader DefinitionReader::open(const QString& path, int itemsPerRecord) {
@@ -73,10 +76,6 @@ void DefinitionReader::close() {
     m_text.clear();
     m_pos = 0;
     m_itemOpen = false;
-}
-
-bool DefinitionReader::atLineEnd() const {
-    return m_pos < m_text.size() && isLineEndChar(m_text[m_pos]);
 }
 
 void DefinitionReader::skipLineEnd() {
@@ -125,16 +124,11 @@ QString DefinitionReader::readItem() {
                  (i + 1 >= close || m_text[i + 1] != QLatin1Char('\n'))))
                 ++m_line;
         }
-        m_pos = close + 1;
-        while (m_pos < n && m_text[m_pos] != QLatin1Char(',') && !isLineEndChar(m_text[m_pos]))
-            ++m_pos;
+        m_pos = nextSeparator(m_text, close + 1);
     } else {
         const qsizetype start = m_pos;
-        while (m_pos < n && m_text[m_pos] != QLatin1Char(',') && !isLineEndChar(m_text[m_pos]))
-            ++m_pos;
-        qsizetype end = m_pos;
-        while (end > start && isBlank(m_text[end - 1])) --end;
-        value = m_text.mid(start, end - start);
+        m_pos = nextSeparator(m_text, m_pos);
+        value = trimmedBlanks(QStringView(m_text).mid(start, m_pos - start)).toString();
     }
 
     if (m_pos < n) {

@@ -60,7 +60,6 @@ class DefinitionReader {
 
   private:
     QString readItem();
-    bool atLineEnd() const;
     void skipLineEnd();
 
     QString m_text;

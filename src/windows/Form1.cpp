@@ -11,13 +11,16 @@
 #include <QStylePainter>
 #include <tuple>
 
+#include "adapter/ChargerAddress.h"
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg1.h"
 #include "windows/DefinitionReader.h"
+#include "windows/RegisterTypes.h"
 #include "windows/modSettings.h"
 
 namespace {
@@ -29,6 +32,12 @@ constexpr int kRowTop = 720;
 constexpr int kRowWidth = 11415;
 constexpr int kRowHeight = 1215;
 constexpr int kItemsPerRecord = 5;
+// A record's items: caption, address, register type, bit descriptions, write flag.
+constexpr int kCaptionItem = 0;
+constexpr int kAddressItem = 1;
+constexpr int kTypeItem = 2;
+constexpr int kBitDescriptionItem = 3;
+constexpr int kWritableItem = 4;
 
 const char* const kRegisterFile = "Registers.txt";
 const char* const kIniFile = "tz58306.ini";
@@ -127,12 +136,6 @@ class BannerClient : public QWidget {
                    QStringLiteral("tz58306  Battery Charger  \u2013  Register Map"));
     }
 };
-
-// The text the user sees for a failure caught here.
-QString describe(const std::exception& e) {
-    if (const auto* f = dynamic_cast<const Failure*>(&e)) return f->description();
-    return QString::fromLocal8Bit(e.what());
-}
 
 }  // namespace
 
@@ -269,9 +272,9 @@ void Form1::Form_Load() {
         DefinitionReader file = DefinitionReader::open(
             programinfo::pathInFolder(QString::fromLatin1(kRegisterFile)), kItemsPerRecord);
 
-        const ProfileInt ini =
-            getPrivateProfileInt(QStringLiteral("Settings"), QStringLiteral("SMBAddr"), 36,
-                                 programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
+        const ProfileInt ini = getPrivateProfileInt(
+            QStringLiteral("Settings"), QStringLiteral("SMBAddr"), kChargerSmbAddr,
+            programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
         const auto smbAddr = static_cast<std::int32_t>(ini.value);
         if (smbAddr < -32768 || smbAddr > 32767)
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
@@ -284,18 +287,16 @@ void Form1::Form_Load() {
             if (record.isComment()) continue;
             if (i > 32767) throw Failure(QStringLiteral("more than 32768 registers"));
             Reg1* row = i == 0 ? Reg1_i[0] : addRow(i);
-            const QString& sType = record.items[2];
-            row->setCaption(record.items[0]);
-            row->setAddress(record.number(1));
-            row->setReadOnly(!record.writable(4));
+            const QString& sType = record.items[kTypeItem];
+            row->setCaption(record.items[kCaptionItem]);
+            row->setAddress(record.number(kAddressItem));
+            row->setReadOnly(!record.writable(kWritableItem));
             RowTag[i] = sType;
-            if (sType == QLatin1String("Current"))
-                row->setUnit(QStringLiteral("mA"));
-            else if (sType == QLatin1String("Voltage"))
-                row->setUnit(QStringLiteral("mV"));
+            if (const RegisterType* type = registerType(sType))
+                row->setUnit(QString::fromLatin1(type->unit));
             if (!sType.isEmpty()) row->setUserValue(QStringLiteral("0"));
             row->setNote(QString());
-            row->setBitDescription(record.items[3]);
+            row->setBitDescription(record.items[kBitDescriptionItem]);
             ++i;
         }
         file.close();
@@ -305,7 +306,7 @@ void Form1::Form_Load() {
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
     } catch (const std::exception& e) {
-        dialogs().message(QStringLiteral("File Registers.txt : ") + describe(e));
+        dialogs().message(QStringLiteral("File Registers.txt : ") + failureText(e));
     }
 }
 
@@ -318,7 +319,7 @@ void Form1::Form_Unload() {
     try {
         frmUSB::instance().CloseDevice();
     } catch (const std::exception& e) {
-        dialogs().message(describe(e));
+        dialogs().message(failureText(e));
     }
 }
 

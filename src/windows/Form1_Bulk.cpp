@@ -11,24 +11,12 @@
 #include "registers/Reg1.h"
 #include "windows/Form1.h"
 #include "windows/LogLine.h"
+#include "windows/RegisterTypes.h"
 
 namespace {
 
 const QString kLoggingTitle = QStringLiteral("Logging");
 const QString kIntervalTitle = QStringLiteral("Set log interval (max 65 seconds)");
-
-struct TypeLimits {
-    std::int32_t min;
-    std::int32_t max;
-    std::int16_t mask;
-};
-
-// Only these two register types convert between the word and a user value.
-std::optional<TypeLimits> limitsOf(const QString& regType) {
-    if (regType == QLatin1String("Current")) return TypeLimits{0, 8128, 0x1FC0};
-    if (regType == QLatin1String("Voltage")) return TypeLimits{0, 19200, 0x7FF0};
-    return std::nullopt;
-}
 
 // Marks a bulk action as running for the life of the object.
 class BusyFlag {
@@ -119,16 +107,11 @@ void Form1::mnuWriteAll_Click() {
 void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
     if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
         return;
-    if (!limitsOf(RowTag[Index])) return;
+    if (!registerType(RowTag[Index])) return;
     Reg1* row = Reg1_i[Index];
-    std::int16_t word = 0;
-    double shown = 0;
-    try {
-        word = numtext::hexValRead(row->Value());
-        shown = numtext::leadingNumber(row->UserValue());
-    } catch (const Failure&) {
-        return;
-    }
+    // The hex box holds at most four digits, which always make a word.
+    const std::int16_t word = numtext::hexValRead(row->Value());
+    const double shown = numtext::leadingNumber(row->UserValue());
     // Reading neither limits nor masks: the user value shows the word as it is.
     if (row->UserValue().isEmpty() || shown != word) row->setUserValue(QString::number(word));
 }
@@ -136,11 +119,11 @@ void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
 void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
     if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
         return;
-    const auto limits = limitsOf(RowTag[Index]);
-    if (!limits) return;
+    const RegisterType* type = registerType(RowTag[Index]);
+    if (!type) return;
     std::int16_t n = 0;
     try {
-        n = AdjustValueToMinMaxMask(sUserValue, limits->min, limits->max, limits->mask);
+        n = AdjustValueToMinMaxMask(sUserValue, type->minimum, type->maximum, type->mask);
     } catch (const Failure&) {
         return;  // empty or no number: the row stays as it was
     }

@@ -76,7 +76,7 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     EXPECT_TRUE(std::isinf(roundHalfEven(std::numeric_limits<double>::infinity())));
 }
 
-TEST(WholeNumber16, DecimalTextWithBlanksAndRoundedFraction) {
+TEST(NumberItem16, DecimalTextWithBlanksAndRoundedFraction) {
     const struct {
         const char* text;
         int value;
@@ -91,10 +91,10 @@ TEST(WholeNumber16, DecimalTextWithBlanksAndRoundedFraction) {
         {"0012", 12},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(wholeNumber16(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(numberItem16(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(WholeNumber16, NoNumberIsTypeMismatchAndOutOfRangeIsOverflow) {
+TEST(NumberItem16, DecimalNoNumberIsTypeMismatchAndOutOfRangeIsOverflow) {
     const struct {
         const char* text;
         const char* failure;
@@ -103,13 +103,13 @@ TEST(WholeNumber16, NoNumberIsTypeMismatchAndOutOfRangeIsOverflow) {
         {"abc", "Type mismatch"},   {"12abc", "Type mismatch"},
         {"1 2", "Type mismatch"},   {".", "Type mismatch"},
         {"-", "Type mismatch"},     {"1e3", "Type mismatch"},
-        {"1,000", "Type mismatch"}, {"&H10", "Type mismatch"},
+        {"1,000", "Type mismatch"}, {"1.2.3", "Type mismatch"},
         {"12,5", "Type mismatch"},  {"32768", "Overflow"},
         {"32767.5", "Overflow"},    {"-32769", "Overflow"},
         {"-32768.6", "Overflow"},   {"99999999999999999999999999", "Overflow"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf([&] { wholeNumber16(QString::fromLatin1(c.text)); }),
+        EXPECT_EQ(failureOf([&] { numberItem16(QString::fromLatin1(c.text)); }),
                   QString::fromLatin1(c.failure))
             << c.text;
 }

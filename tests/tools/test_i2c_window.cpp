@@ -299,6 +299,17 @@ TEST_F(I2CWindow, ControlFailureIsShownAndTheWindowRecovers) {
     EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
+TEST_F(I2CWindow, AStatusQueryThatRaisesAfterTheWaitIsShownInsteadOfACode) {
+    adapter.script().replyResult(kErrorStatus, word(0));  // the write's own status check
+    ControlScript::Reply raise;
+    raise.raise = QStringLiteral("Automation error");
+    adapter.script().reply(kErrorStatus, raise);  // the window's query after the wait
+    w->cmdWrite->click();
+    EXPECT_EQ(adapter.script().callsTo(kErrorStatus).size(), 2u);
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{QStringLiteral("Automation error")}));
+    EXPECT_TRUE(w->cmdWrite->isEnabled());
+}
+
 TEST_F(I2CWindow, WriteSendsTheDataBlock) {
     struct Case {
         const char* cmd;
