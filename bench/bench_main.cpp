@@ -12,8 +12,8 @@
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
@@ -75,13 +75,13 @@ class ProgramFolder {
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
             qFatal("cannot write %s", qPrintable(f.fileName()));
         f.close();
-        programinfo::setFolderForTests(m_dir.path());
+        m_machine.folder = m_dir.path();
     }
-    ~ProgramFolder() { programinfo::setFolderForTests(QString()); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
   private:
     QTemporaryDir m_dir;
+    ScriptedPlatform m_machine;
 };
 
 // Gives the chip a different word in every register on each call, so that every read redraws

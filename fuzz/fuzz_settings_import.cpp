@@ -12,14 +12,15 @@
 #include "FuzzSupport.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 
 namespace {
 
 struct Setup {
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     fuzz::SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     QString importPath;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "Status,&H16,Flags,,0\r\n"
         "Option,&H12,,,1\r\n");
     registers.close();
-    programinfo::setFolderForTests(setup->dir.path());
+    setup->machine.folder = setup->dir.path();
     setDialogs(&setup->dialogs);
     setup->form = std::make_unique<Form1>();
     setup->form->Form_Load();

@@ -7,6 +7,7 @@
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
+#include "platform/PlatformServices.h"
 #include "platform/ProgramInfo.h"
 
 using autoconv::hex16;
@@ -84,9 +85,8 @@ void frmUSB::LogError(std::int32_t nErrNo, const QString& sErrDetail) {
     QFile file(m_sErrLogFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         throw Failure(m_sErrLogFile + QStringLiteral(" : ") + file.errorString());
-    const QString line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-        QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail);
+    const QString line = platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                         QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail);
     file.write(line.toUtf8());
 }
 

@@ -7,21 +7,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
-
-// What the About window shows besides the program file's date: the program's version numbers and
-// version texts, and the system's date separator. The program uses `fromSystem()`.
-struct AboutInfo {
-    int major = 0;
-    int minor = 0;
-    int revision = 0;
-    QString fileDescription;
-    QString comments;
-    QString legalCopyright;
-    QString dateSeparator = QStringLiteral("/");
-
-    static AboutInfo fromSystem();
-};
 
 // The About window: version, last-modified date of the program file and the texts of the version
 // block. One window serves the run: the first opening creates and loads it, a click on the OK
@@ -51,8 +36,6 @@ class frmAbout : public QDialog {
     static void Open();
     // The window of the run, or nullptr when there is none.
     static frmAbout* instance();
-    // Tests set what the window takes from the system; std::nullopt restores the program's own.
-    static void setInfoForTests(std::optional<AboutInfo> info);
 
     // The program file whose date is shown: the program folder, one separator, the executable's
     // name and the platform's executable suffix.

@@ -1,17 +1,18 @@
 // One-wire, the adapter's wait and version, GPIO and the two characteristics.
 #include "AdapterTestUtil.h"
-#include "platform/Sleep.h"
 
 namespace {
 
-// Records the sleeps asked for instead of waiting.
+// Records the sleeps asked for instead of waiting; the other services stay as they were.
 class SleepRecorder {
   public:
     SleepRecorder() {
-        setSleeperForTests([this](int ms) { sleeps.push_back(ms); });
+        machine.sleeper = [this](int ms) { sleeps.push_back(ms); };
     }
-    ~SleepRecorder() { setSleeperForTests({}); }
     std::vector<int> sleeps;
+
+  private:
+    ScriptedPlatform machine;
 };
 
 TEST_F(AdapterTest, OneWirePassesTheCallersVariablesAndNeverAsksTheStatus) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "adapter/DispIds.h"
-#include "platform/ProgramInfo.h"
 
 QString localNumber(const char* text) {
     const QLocale system = QLocale::system();
@@ -32,7 +31,7 @@ void Form1Fixture::load(const QByteArray& registers) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(registers), registers.size());
     f.close();
-    programinfo::setFolderForTests(dir.path());
+    machine.folder = dir.path();
     adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
         if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it
             *args[1].ref = AutomationValue(std::int32_t(1));
@@ -50,7 +49,4 @@ void Form1Fixture::load(const QByteArray& registers) {
     adapter.script().calls.clear();
 }
 
-void Form1Fixture::TearDown() {
-    form.reset();
-    programinfo::setFolderForTests(QString());
-}
+void Form1Fixture::TearDown() { form.reset(); }

@@ -12,6 +12,7 @@
 #include "registers/Reg1.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 
 // `text` with "." written as the system's decimal separator and "," as its group separator, so
@@ -40,6 +41,7 @@ class Form1Fixture : public ::testing::Test {
     Reg1& row(int i) { return *form->Reg1_i.at(i); }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ReentrantDialogs dlg;
     ScriptedAdapter adapter;
     std::map<int, std::int16_t> chip;

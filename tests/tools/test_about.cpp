@@ -11,9 +11,9 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "tools/frmAbout.h"
 #include "windows/Form1.h"
 
@@ -28,15 +28,14 @@ void touch(const QString& path, const QDateTime& modified) {
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
-AboutInfo info(int major, int minor, int revision, const QString& separator = "/") {
-    AboutInfo i;
+ProgramVersion info(int major, int minor, int revision) {
+    ProgramVersion i;
     i.major = major;
     i.minor = minor;
     i.revision = revision;
     i.fileDescription = "Charger evaluation";
     i.comments = "Made for tests";
     i.legalCopyright = "Copyright (C) the testers";
-    i.dateSeparator = separator;
     return i;
 }
 
@@ -64,17 +63,13 @@ class AboutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
-        programinfo::setExecutableNameForTests("tz58306");
+        machine.folder = dir.path();
+        machine.executable = "tz58306";
         touch(dir.filePath("tz58306"), march5);
-        frmAbout::setInfoForTests(info(2, 0, 15));
+        machine.programVersion = info(2, 0, 15);
+        machine.dateFormat = "%m/%d/%y";
     }
-    void TearDown() override {
-        delete frmAbout::instance();
-        frmAbout::setInfoForTests(std::nullopt);
-        programinfo::setFolderForTests(QString());
-        programinfo::setExecutableNameForTests(QString());
-    }
+    void TearDown() override { delete frmAbout::instance(); }
 
     // Opens the window through the main window's handler and runs `inside` once the modal loop
     // runs; `inside` must end the showing (OK or close). Returns what was seen on entry.
@@ -100,6 +95,7 @@ class AboutTest : public ::testing::Test {
     static void clickOK(frmAbout* w) { QTest::mouseClick(w->AboutOK, Qt::LeftButton); }
     static void closeFrame(frmAbout* w) { w->close(); }
 
+    ScriptedPlatform machine;
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
     Form1 mainWindow;
@@ -129,10 +125,10 @@ TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
 
 TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {
     struct Case {
-        AboutInfo info;
+        ProgramVersion info;
         const char* revision;
     };
-    AboutInfo empty = info(3, 4, 5);
+    ProgramVersion empty = info(3, 4, 5);
     empty.fileDescription.clear();
     empty.comments.clear();
     empty.legalCopyright.clear();
@@ -144,7 +140,7 @@ TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {
         {empty, "Version 3.4.5"},
     };
     for (const Case& c : cases) {
-        frmAbout::setInfoForTests(c.info);
+        machine.programVersion = c.info;
         const Seen s = open(closeFrame);  // closing destroys it: the next case loads afresh
         EXPECT_EQ(s.revision, c.revision);
         EXPECT_EQ(s.description, c.info.fileDescription) << c.revision;
@@ -164,8 +160,8 @@ TEST_F(AboutTest, ProgramFilePathHasOneSeparator) {
         {"/opt/tool", "other", "/opt/tool/other"},
     };
     for (const auto& c : cases) {
-        programinfo::setFolderForTests(c.folder);
-        programinfo::setExecutableNameForTests(c.name);
+        machine.folder = c.folder;
+        machine.executable = c.name;
         EXPECT_EQ(frmAbout::programFilePath(), c.path) << c.folder;
     }
 }
@@ -183,13 +179,13 @@ TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
     EXPECT_EQ(missing.caption, "About tz58306");
 
     // A folder that is really a file: the system refuses the path.
-    programinfo::setFolderForTests(dir.filePath("tz58306.bin"));
+    machine.folder = dir.filePath("tz58306.bin");
     const Seen refused = open(closeFrame);
     EXPECT_EQ(refused.badpath, systemText(ENOTDIR));
     EXPECT_EQ(refused.updateDate, "Last Updated 12/30/1899");
 
     // A file of the bare name beside it: its date shows, no description.
-    programinfo::setFolderForTests(dir.path());
+    machine.folder = dir.path();
     touch(dir.filePath("tz58306"), january2);
     const Seen found = open(closeFrame);
     EXPECT_EQ(found.badpath, "");
@@ -197,7 +193,7 @@ TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
 }
 
 TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
-    programinfo::setFolderForTests(dir.filePath("no such folder"));
+    machine.folder = dir.filePath("no such folder");
     open([](frmAbout* w) {
         QLabel* l = w->badpathlabel;
         EXPECT_FALSE(l->text().isEmpty());
@@ -209,7 +205,7 @@ TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
 }
 
 TEST_F(AboutTest, DateUsesTheSystemSeparator) {
-    frmAbout::setInfoForTests(info(2, 0, 15, "."));
+    machine.dateFormat = "%d.%m.%Y";
     EXPECT_EQ(open(clickOK).updateDate, "Last Updated 03.05.2012");
 }
 
@@ -220,7 +216,7 @@ TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
     EXPECT_FALSE(first.window->isVisible());
 
     // Neither the version nor the date is read again.
-    frmAbout::setInfoForTests(info(9, 9, 9));
+    machine.programVersion = info(9, 9, 9);
     touch(dir.filePath("tz58306"), january2);
     const Seen second = open(clickOK);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 2);
@@ -237,7 +233,7 @@ TEST_F(AboutTest, ClosingThroughTheFrameDestroysAndTheNextOpeningLoadsAgain) {
     EXPECT_EQ(frmAbout::instance(), nullptr);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 0);
 
-    frmAbout::setInfoForTests(info(9, 8, 7));
+    machine.programVersion = info(9, 8, 7);
     touch(dir.filePath("tz58306"), january2);
     const Seen second = open(clickOK);
     EXPECT_EQ(second.revision, "Version 9.8.7");

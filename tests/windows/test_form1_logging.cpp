@@ -12,7 +12,6 @@
 
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
-#include "platform/ProgramInfo.h"
 #include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
 
@@ -75,10 +74,6 @@ TEST(LogLine, EveryFieldEndsInACommaAndTheLineInCrLf) {
 
 class LoggingForm : public Form1Fixture {
   protected:
-    void TearDown() override {
-        logline::setClockForTests({});
-        Form1Fixture::TearDown();
-    }
     // Clicks `box` with fresh records, answering its Yes/No boxes and file dialogs in order.
     void click(QCheckBox* box, std::deque<bool> yesNo,
                std::deque<std::optional<QString>> files = {}) {
@@ -116,7 +111,7 @@ TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
     // The stamp is the time when the reads have finished: before them the clock says otherwise.
     const QDateTime before(QDate(2024, 3, 5), QTime(14, 7, 8));
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    logline::setClockForTests([&] { return adapter.script().calls.empty() ? before : when; });
+    machine.clock = [&] { return adapter.script().calls.empty() ? before : when; };
     form->sLogFile = dir.filePath("log.txt");
     form->tmrLog_Timer();
     EXPECT_EQ(fileBytes(form->sLogFile), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
@@ -127,7 +122,7 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 0x1A}, {2, 0}, {3, std::int16_t(0x8001)}};
     const QDate day(2024, 12, 31);
-    logline::setClockForTests([&] { return QDateTime(day, QTime(0, 0, 0)); });
+    machine.clock = [&] { return QDateTime(day, QTime(0, 0, 0)); };
     form->sLogFile = dir.filePath("log.txt");
     QFile old(form->sLogFile);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -353,7 +348,8 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Charge Current,20,Current,,1\r\nStatus,21,,,0\r\n");
     }
-    programinfo::setFolderForTests(dir.path());
+    ScriptedPlatform machine;
+    machine.folder = dir.path();
     frmUSB::resetForTests();
     ScriptedDialogs dlg;
     Form1 form;
@@ -392,7 +388,6 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
 
     form.Form_Unload();
     frmUSB::resetForTests();
-    programinfo::setFolderForTests(QString());
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/SettingsFile.h"
 
@@ -120,17 +120,14 @@ class SettingsWindow : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         writeBytes(dir.filePath("Registers.txt"),
                    "CHG,&H14,Current,,1\r\nVOLT,&H15,Voltage,,1\r\nSTAT,&H16,,,0\r\n");
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
         form = std::make_unique<Form1>();
         form->Form_Load();
         ASSERT_EQ(form->Reg1_i.size(), 3u);
         dialogs.clear();
         callsAfterLoad = adapter.script().calls.size();
     }
-    void TearDown() override {
-        form.reset();
-        programinfo::setFolderForTests(QString());
-    }
+    void TearDown() override { form.reset(); }
 
     void setValues(const QStringList& values) {
         for (int i = 0; i < values.size(); ++i) form->Reg1_i[i]->setValue(values[i]);
@@ -151,6 +148,7 @@ class SettingsWindow : public ::testing::Test {
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files); }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dialogs;
     std::unique_ptr<Form1> form;

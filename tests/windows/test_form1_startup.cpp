@@ -13,12 +13,12 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/BitButton.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/DefinitionReader.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
@@ -37,13 +37,10 @@ class Form1Startup : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
         modSettings::nSMBAddr = 0;
     }
-    void TearDown() override {
-        programinfo::setFolderForTests(QString());
-        modSettings::nSMBAddr = 0;
-    }
+    void TearDown() override { modSettings::nSMBAddr = 0; }
 
     void write(const QString& name, const QByteArray& content) {
         QFile f(dir.filePath(name));
@@ -56,6 +53,7 @@ class Form1Startup : public ::testing::Test {
     void remove(const QString& name) { QFile::remove(dir.filePath(name)); }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
 };
 
 // One start of the window against scripted dialogs and a scripted adapter control.

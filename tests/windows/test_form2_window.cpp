@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
 #include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form2.h"
 
 namespace {
@@ -36,9 +36,8 @@ class Form2Test : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
     }
-    void TearDown() override { programinfo::setFolderForTests(QString()); }
 
     void writeFile(const QByteArray& content) {
         QFile f(dir.filePath("TestRegisters.txt"));
@@ -51,6 +50,7 @@ class Form2Test : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
     std::unique_ptr<Form2> form;

@@ -15,9 +15,9 @@
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/NumericText.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/LogLine.h"
 #include "windows/modSettings.h"
@@ -52,18 +52,15 @@ class Soak : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kRegisters);
         f.close();
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
         setAdapterControlFactory({});  // the program's own simulated adapter
         frmUSB::resetForTests();
         // One clock reading per log line; each a second after the one before.
-        logline::setClockForTests(
-            [this] { return stamps.emplace_back(start.addSecs(stamps.size())); });
+        machine.clock = [this] { return stamps.emplace_back(start.addSecs(stamps.size())); };
     }
     void TearDown() override {
         form.reset();
         frmUSB::resetForTests();
-        logline::setClockForTests({});
-        programinfo::setFolderForTests(QString());
     }
 
     // The word each writable row's text spells.
@@ -81,6 +78,7 @@ class Soak : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedDialogs dlg;
     std::unique_ptr<Form1> form;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
