@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
@@ -53,6 +54,17 @@ SilentDialogs& silentDialogs() {
     return d;
 }
 
+// The simulated adapter of the whole run, as the program has it, on a board the benchmarks set.
+const std::shared_ptr<SimulatedBoard>& board() {
+    static const auto b = std::make_shared<SimulatedBoard>();
+    return b;
+}
+
+AdapterLink& simulated() {
+    static AdapterLink link(SimulatedAdapter::factory(board()));
+    return link;
+}
+
 // A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
 // quarter each of "Current", "Voltage", another type and no type, half of them writable, some
 // bits reserved, and a comment every sixteen records.
@@ -87,7 +99,7 @@ class ProgramFolder {
 // Gives the chip a different word in every register on each call, so that every read redraws
 // all sixteen bits of its row and changes the user value of a typed row.
 void changeChipWords(int rows, std::int64_t round) {
-    auto& regs = SimulatedBoard::shared()->registers;
+    auto& regs = board()->registers;
     const std::uint16_t mask = round % 2 ? 0xFFFF : 0x0000;
     for (int i = 0; i < rows; ++i)
         regs[i] = static_cast<std::int16_t>(mask ^ std::uint16_t(0x1234 + 97 * i));
@@ -98,7 +110,7 @@ class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
         silentDialogs().shown = 0;
-        form = std::make_unique<Form1>();
+        form = std::make_unique<Form1>(simulated());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -131,7 +143,7 @@ void BM_StartUp(benchmark::State& state) {
     ProgramFolder folder(rows);
     silentDialogs().shown = 0;
     for (auto _ : state) {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<Form1>(simulated());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -160,7 +172,7 @@ void BM_ReadAll(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (failedOnDialog(state)) return;
-    const std::int16_t expected = SimulatedBoard::shared()->registers[rows - 1];
+    const std::int16_t expected = board()->registers[rows - 1];
     if (loaded.form->Reg1_i.back()->Value() !=
         QString::number(std::uint16_t(expected), 16).toUpper())
         state.SkipWithError("the last row does not show the chip's word");
@@ -179,7 +191,7 @@ void BM_BareReadWord(benchmark::State& state) {
         for (int i = 0; i < rows; ++i) {
             std::int16_t word = 0;
             std::int16_t target = modSettings::nSMBAddr;
-            if (frmUSB::instance().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
+            if (simulated().usb().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
             benchmark::DoNotOptimize(word);
         }
     }

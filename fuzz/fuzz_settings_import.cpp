@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "adapter/AdapterLink.h"
+#include "adapter/SimulatedAdapter.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
 #include "registers/Reg1.h"
@@ -21,6 +23,7 @@ namespace {
 struct Setup {
     QTemporaryDir dir;
     ScriptedPlatform machine;
+    AdapterLink simulated{SimulatedAdapter::factory()};
     fuzz::SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     QString importPath;
@@ -78,7 +81,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     registers.close();
     setup->machine.folder = setup->dir.path();
     setDialogs(&setup->dialogs);
-    setup->form = std::make_unique<Form1>();
+    setup->form = std::make_unique<Form1>(setup->simulated);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");
     fuzz::check(setup->form->Reg1_i.size() == 4, "the window has not four rows");

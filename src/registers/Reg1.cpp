@@ -51,7 +51,7 @@ bool isLeave(const QEvent* event) {
 
 }  // namespace
 
-Reg1::Reg1(QWidget* parent) : QWidget(parent) {
+Reg1::Reg1(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
     buildControls();
     UserControl_Initialize();
 }
@@ -192,7 +192,7 @@ void Reg1::cmdRead_Click() {
     setHexText(QString());
     txtUserValue->setText(QString());
     std::int16_t word = 0;
-    if (!regaccess::readWord(*code, word)) return;
+    if (!regaccess::readWord(m_chip, *code, word)) return;
     setHexText(numtext::hexValText(word));
     ValToBits(word);
     const QString copy = txtVal->text();
@@ -223,7 +223,7 @@ void Reg1::cmdWrite_Click() {
     const auto code = regaccess::commandCode(m_address, QStringLiteral("Write"));
     if (!code) return;
     Hourglass hourglass;
-    regaccess::writeWord(*code, numtext::hexValRead(txtVal->text()));
+    regaccess::writeWord(m_chip, *code, numtext::hexValRead(txtVal->text()));
 }
 
 void Reg1::txtUserValue_Validate() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "registers/BitButton.h"
+#include "registers/RegisterContext.h"
 
 class QGroupBox;
 class QLabel;
@@ -14,11 +15,11 @@ class QPushButton;
 
 // One register row: title frame, hex value, sixteen coloured bit buttons, optional user value
 // with unit, Read and Write. Reads with up to four attempts and writes with one through the
-// adapter window, at the SMBus address in modSettings.
+// adapter link it was given, at the SMBus address it asks for at each access.
 class Reg1 : public QWidget {
     Q_OBJECT
   public:
-    explicit Reg1(QWidget* parent = nullptr);
+    explicit Reg1(RegisterContext chip, QWidget* parent = nullptr);
 
     void setCaption(const QString& sName);
     QString Caption() const;
@@ -75,6 +76,7 @@ class Reg1 : public QWidget {
     void buildControls();
     void setHexText(const QString& s);
 
+    RegisterContext m_chip;
     QGroupBox* Frame1 = nullptr;
     std::array<BitButton*, kBits> chkChargeOption{};
     QLineEdit* txtVal = nullptr;

@@ -35,7 +35,7 @@ class BitBox : public QCheckBox {
 
 }  // namespace
 
-Reg2::Reg2(QWidget* parent) : QWidget(parent) {
+Reg2::Reg2(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
     buildControls();
     UserControl_Initialize();
 }
@@ -131,7 +131,7 @@ void Reg2::cmdRead_Click() {
     if (!code) return;
     Hourglass hourglass;
     std::int16_t word = 0;
-    if (!regaccess::readWord(*code, word)) return;
+    if (!regaccess::readWord(m_chip, *code, word)) return;
     txtVal->setText(numtext::hexValText(word));
     const auto bits = static_cast<std::uint16_t>(word);
     for (int i = 0; i < kBits; ++i) {
@@ -146,7 +146,7 @@ void Reg2::cmdWrite_Click() {
     const auto code = regaccess::commandCode(m_address, QStringLiteral("Write"));
     if (!code) return;
     Hourglass hourglass;
-    regaccess::writeWord(*code, numtext::hexValRead(txtVal->text()));
+    regaccess::writeWord(m_chip, *code, numtext::hexValRead(txtVal->text()));
 }
 
 void Reg2::UserControl_Initialize() {

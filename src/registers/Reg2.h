@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "registers/RegisterContext.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,7 +21,7 @@ class QPushButton;
 class Reg2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Reg2(QWidget* parent = nullptr);
+    explicit Reg2(RegisterContext chip, QWidget* parent = nullptr);
 
     void setCaption(const QString& sName);
     QString Caption() const;
@@ -55,6 +57,7 @@ class Reg2 : public QWidget {
     void buildControls();
     void paintBox(int i, const QColor& c);
 
+    RegisterContext m_chip;
     QGroupBox* Frame1 = nullptr;
     std::array<QCheckBox*, kBits> chkTestMode0{};
     QPushButton* cmdRead = nullptr;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -56,7 +57,8 @@ bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 }  // namespace
 
-frmI2COnSMB::frmI2COnSMB(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmI2COnSMB::frmI2COnSMB(AdapterLink& adapter, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_adapter(adapter) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("I2C Commands on SMBus Wires"));
     // Nothing in the window reacts to its size.
@@ -197,8 +199,7 @@ void frmI2COnSMB::cmdRead_Click() {
     QString sResponse;
     std::int32_t result = 0;
     try {
-        result =
-            frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
+        result = m_adapter.usb().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
     } catch (const std::exception& e) {
         showFailure(e);
         return;
@@ -247,8 +248,7 @@ void frmI2COnSMB::cmdWrite_Click() {
     std::int16_t nAddr = std::int16_t(*address);
     std::int32_t result = 0;
     try {
-        result =
-            frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
+        result = m_adapter.usb().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
     } catch (const std::exception& e) {
         showFailure(e);
         return;
@@ -257,7 +257,7 @@ void frmI2COnSMB::cmdWrite_Click() {
     if (!self || self->m_closed) return;
     if (result == 0) {
         try {
-            result = frmUSB::instance().CheckForError();
+            result = m_adapter.usb().CheckForError();
         } catch (const std::exception& e) {
             showFailure(e);
             return;

@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <optional>
 
+class AdapterLink;
+
 // "I2C Commands on SMBus Wires": reads and writes raw I2C data blocks with a command code over
-// the SMBus wires, every value typed as hex digits without a prefix. A top-level window without
-// owner; it deletes itself when the user closes it.
+// the SMBus wires, every value typed as hex digits without a prefix, through the adapter link it
+// is given. A top-level window without owner; it deletes itself when the user closes it.
 class frmI2COnSMB : public QWidget {
     Q_OBJECT
   public:
-    explicit frmI2COnSMB(QWidget* parent = nullptr);
+    explicit frmI2COnSMB(AdapterLink& adapter, QWidget* parent = nullptr);
 
     // Controls. Label1 and Frame1 are indexed as designed (Label1: 1, 2, 4, 5, 8; Frame1: 1, 3);
     // the other elements stay empty.
@@ -60,6 +62,7 @@ class frmI2COnSMB : public QWidget {
                                              std::int32_t min, std::int32_t max);
     void buildControls();
 
+    AdapterLink& m_adapter;
     bool m_closed = false;
     // A control that took the focus from a refused address box with a mouse press; that press
     // must not reach it, as the move was refused.

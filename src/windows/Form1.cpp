@@ -11,6 +11,7 @@
 #include <QStylePainter>
 #include <tuple>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
 #include "platform/IniFile.h"
@@ -136,14 +137,14 @@ QString describe(const std::exception& e) {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_adapter(adapter) {
     setWindowTitle(QStringLiteral("Registers"));
 
     auto* client = new BannerClient(this);
     setCentralWidget(client);
 
     // Created in tab order: row 0 (with its own controls), then the column at the right.
-    auto* row0 = new Reg1(client);
+    auto* row0 = makeRow();
     place(row0, kRowLeft, kRowTop, kRowWidth, kRowHeight);
     opaque(row0);
     Reg1_i.push_back(row0);
@@ -239,10 +240,16 @@ void Form1::connectRow(Reg1* row, int index) {
             [this, index](const QString& s) { Reg1_i_ReadCompleted(index, s); });
 }
 
+Reg1* Form1::makeRow() {
+    // The address is read at each access: the "SMB Address" item may change it in between.
+    return new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }},
+                    centralWidget());
+}
+
 Reg1* Form1::addRow(int index) {
     Reg1* previous = Reg1_i[index - 1];
     const QRect prev = previous->geometry();
-    auto* row = new Reg1(centralWidget());
+    auto* row = makeRow();
     row->hide();
     row->setGeometry(prev.left(), prev.top() + prev.height(), Reg1_i[0]->width(),
                      Reg1_i[0]->height());
@@ -292,7 +299,7 @@ void Form1::Form_Load() {
         }
         file.close();
 
-        if (!frmUSB::instance().OpenFirstFreeDevice())
+        if (!m_adapter.usb().OpenFirstFreeDevice())
             dialogs().message(QStringLiteral(
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
@@ -305,7 +312,7 @@ void Form1::Form_Unload() {
     // A control that raises here must not take the program down on its way out: say what failed
     // and let the close go ahead.
     try {
-        frmUSB::instance().CloseDevice();
+        m_adapter.usb().CloseDevice();
     } catch (const std::exception& e) {
         dialogs().message(describe(e));
     }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -12,16 +13,19 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowTimer.h"
 
+class AdapterLink;
 class Reg1;
+class frmI2COnSMB;
 
 // The start-up window "Registers": one register row per record of "Registers.txt", the bulk
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
 // Its handlers are split over several files by job (start-up, bulk and timers, settings files
-// and address, tool windows).
+// and address, tool windows). It reaches the adapter through the link it is given and hands that
+// on to its rows and tool windows.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Form1(QWidget* parent = nullptr);
+    explicit Form1(AdapterLink& adapter, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
@@ -106,9 +110,16 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A new row, reaching the chip through this window's link at the address in modSettings.
+    Reg1* makeRow();
     // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
     Reg1* addRow(int index);
     void connectRow(Reg1* row, int index);
+
+    AdapterLink& m_adapter;
+    // The one I2C tool window; it has no owner and outlives this window's menu, and it deletes
+    // itself when the user closes it, which empties the pointer.
+    QPointer<frmI2COnSMB> m_i2cWindow;
 
     // State private to the bulk and timer handlers.
     bool m_bulkBusy = false;      // a Read All / Write All is running (a tick must not nest)

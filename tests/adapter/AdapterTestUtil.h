@@ -20,7 +20,7 @@ class AdapterTest : public ::testing::Test {
     }
 
     ControlScript& script() { return adapter.script(); }
-    frmUSB& usb() { return frmUSB::instance(); }
+    frmUSB& usb() { return adapter.usb(); }
     QString logPath() const { return QDir(dir.path()).filePath(QStringLiteral("CommErr.log")); }
     // The entries of the error log, oldest first; none when the file is missing.
     QStringList logLines() const {

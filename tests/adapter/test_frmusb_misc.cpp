@@ -106,7 +106,7 @@ TEST_F(AdapterTest, KelmCharacteristicPassesValueFirstSleepsAndChecksOnlyAnAccep
         ScriptedAdapter adapter;
         SleepRecorder sleeper;
         QFile::remove(logPath());
-        frmUSB::instance().EnableErrorLog();
+        adapter.usb().EnableErrorLog();
         ControlScript& s = adapter.script();
         ControlScript::Reply r;
         r.result = w(c.control);
@@ -114,7 +114,7 @@ TEST_F(AdapterTest, KelmCharacteristicPassesValueFirstSleepsAndChecksOnlyAnAccep
         s.replyResult(13, w(c.status));
 
         std::int16_t value = 1;
-        const AutomationValue result = frmUSB::instance().SetKelmCharacteristic1(0x10, value);
+        const AutomationValue result = adapter.usb().SetKelmCharacteristic1(0x10, value);
 
         EXPECT_EQ(result, w(c.expected));
         EXPECT_EQ(sleeper.sleeps, (std::vector<int>{150}));

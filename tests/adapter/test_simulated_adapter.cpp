@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "adapter/AdapterCodes.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
+#include "app/Application.h"
 
 namespace {
 
@@ -12,18 +14,10 @@ using namespace adaptercodes;
 // Each test gets a board of its own; the controls the window makes all talk to it.
 class SimulatedAdapterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        frmUSB::resetForTests();
-        auto b = board;
-        setAdapterControlFactory([b] { return std::make_unique<SimulatedAdapter>(b); });
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
-    }
-    frmUSB& usb() { return frmUSB::instance(); }
+    frmUSB& usb() { return link.usb(); }
 
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    AdapterLink link{SimulatedAdapter::factory(board)};
     std::int16_t chip = 36;
 };
 
@@ -129,8 +123,7 @@ TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
 }
 
 TEST(DefaultAdapterControl, IsTheSimulatedAdapter) {
-    setAdapterControlFactory({});
-    const auto control = makeAdapterControl();
+    const auto control = Application::defaultControlFactory()();
     EXPECT_NE(dynamic_cast<SimulatedAdapter*>(control.get()), nullptr);
 }
 

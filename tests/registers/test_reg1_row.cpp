@@ -66,7 +66,7 @@ class Reg1Test : public ::testing::Test {
 
     ScriptedAdapter adapter;
     CursorDialogs dlg;
-    Reg1 row;
+    Reg1 row{adapter.registerContext()};
 };
 
 TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
@@ -136,7 +136,7 @@ TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
     };
     for (int i = 0; i < 16; ++i) EXPECT_EQ(row.bitButton(i)->toolTip(), toolTips[i]) << "bit " << i;
 
-    Reg1 fresh;
+    Reg1 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.Address(), 0);
     EXPECT_EQ(fresh.addressLabel()->text(), "Label1");
 }
@@ -369,7 +369,7 @@ TEST_F(Reg1Test, UserValueShowsBoxAndUnitForGood) {
     EXPECT_FALSE(row.userValueBox()->isHidden());
     EXPECT_FALSE(row.unitLabel()->isHidden());
 
-    Reg1 other;
+    Reg1 other{adapter.registerContext()};
     other.setUnit("mV");
     EXPECT_TRUE(other.unitLabel()->isHidden()) << "setting the unit does not show it";
 }
@@ -410,7 +410,7 @@ TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     row.WriteReg();
     row.setAddress(256);
     row.Read();
-    Reg1 unset;
+    Reg1 unset{adapter.registerContext()};
     unset.setValue("12");
     unset.Read();
     unset.WriteReg();

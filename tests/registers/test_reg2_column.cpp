@@ -64,7 +64,7 @@ class Reg2Test : public ::testing::Test {
 
     ScriptedAdapter adapter;
     CursorDialogs dlg;
-    Reg2 col;
+    Reg2 col{adapter.registerContext()};
 };
 
 TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
@@ -93,7 +93,7 @@ TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
     EXPECT_EQ(col.hexBox()->maxLength(), 4);
     EXPECT_TRUE(col.ReadOnly()) << "Write is shown at first";
     EXPECT_TRUE(col.addressLabel()->isHidden());
-    Reg2 fresh;
+    Reg2 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.Address(), 0);
 }
 
@@ -229,7 +229,7 @@ TEST_F(Reg2Test, CheckedBoxesMakeTheHexTextAndGrayedCountZero) {
     EXPECT_EQ(boxColours(col), "grrrrrrrrrrrrrrg");
     EXPECT_EQ(col.BitsToHexVal(), "8001");
 
-    Reg2 fresh;
+    Reg2 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.BitsToHexVal(), "0");
     EXPECT_EQ(fresh.Value(), "0");
 }
@@ -250,7 +250,7 @@ TEST_F(Reg2Test, AddressUnsetOrOutsideAByteReachesNoAdapter) {
     EXPECT_EQ(col.addressLabel()->text(), "300");
     col.readButton()->click();
     col.writeButton()->click();
-    Reg2 unset;
+    Reg2 unset{adapter.registerContext()};
     unset.readButton()->click();
     unset.writeButton()->click();
 
@@ -279,7 +279,7 @@ TEST_F(Reg2Test, FailureRaisedByTheAdapterIsShown) {
 TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Reg2 col;
+    Reg2 col{adapter.registerContext()};
     col.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&col));
     QCheckBox* box = col.bitBox(4);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/Twips.h"
+#include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
 #include "tools/frmAbout.h"
@@ -98,7 +99,8 @@ class AboutTest : public ::testing::Test {
     ScriptedPlatform machine;
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
-    Form1 mainWindow;
+    ScriptedAdapter adapter;
+    Form1 mainWindow{adapter.link()};
     const QDateTime march5{QDate(2012, 3, 5), QTime(14, 30)};
     const QDateTime january2{QDate(2020, 1, 2), QTime(8, 0)};
 };

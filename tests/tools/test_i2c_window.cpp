@@ -38,7 +38,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 class I2CWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        w = new frmI2COnSMB();
+        w = new frmI2COnSMB(adapter.link());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -450,7 +450,7 @@ class I2CWindowFromMenu : public ::testing::Test {
 
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Form1 form;
+    Form1 form{adapter.link()};
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {

@@ -10,8 +10,9 @@
 #include <deque>
 #include <optional>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/DispIds.h"
-#include "adapter/frmUSB.h"
+#include "adapter/SimulatedAdapter.h"
 #include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
 
@@ -285,7 +286,8 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     };
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
-        Form1 form;
+        ScriptedAdapter adapter;
+        Form1 form(adapter.link());
         form.LogTime->setText("5");
         ASSERT_EQ(form.tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
@@ -303,7 +305,8 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
 
 TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedDialogs dlg;
-    Form1 form;
+    ScriptedAdapter adapter;
+    Form1 form(adapter.link());
     dlg.inputAnswers = {"3", "20"};
     form.mnuWriteLogInterval_Click();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
@@ -325,7 +328,8 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
                           {"", -1},    {"ab", -1}, {"-3", -1},    {"66", -1},   {"99", -1}};
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
-        Form1 form;
+        ScriptedAdapter adapter;
+        Form1 form(adapter.link());
         for (auto [box, timer] :
              {std::pair{form.LogTime, form.tmrLog}, std::pair{form.RefreshTime, form.tmrRefresh}}) {
             box->setText("7");
@@ -350,9 +354,9 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     }
     ScriptedPlatform machine;
     machine.folder = dir.path();
-    frmUSB::resetForTests();
+    AdapterLink simulated(SimulatedAdapter::factory());
     ScriptedDialogs dlg;
-    Form1 form;
+    Form1 form(simulated);
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 
@@ -387,7 +391,6 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     EXPECT_EQ(ticks.count(), 0);
 
     form.Form_Unload();
-    frmUSB::resetForTests();
 }
 
 }  // namespace

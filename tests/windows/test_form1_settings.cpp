@@ -121,7 +121,7 @@ class SettingsWindow : public ::testing::Test {
         writeBytes(dir.filePath("Registers.txt"),
                    "CHG,&H14,Current,,1\r\nVOLT,&H15,Voltage,,1\r\nSTAT,&H16,,,0\r\n");
         machine.folder = dir.path();
-        form = std::make_unique<Form1>();
+        form = std::make_unique<Form1>(adapter.link());
         form->Form_Load();
         ASSERT_EQ(form->Reg1_i.size(), 3u);
         dialogs.clear();
@@ -234,7 +234,7 @@ TEST_F(SettingsWindow, ImportSetsRowsFromLinesAsTheyStand) {
 TEST_F(SettingsWindow, ImportStopsAtAValueBeyondSixteenBits) {
     QString overflow;
     try {
-        Reg1 probe;
+        Reg1 probe(adapter.registerContext());
         probe.setValue("10000");
     } catch (const Failure& f) {
         overflow = f.description();

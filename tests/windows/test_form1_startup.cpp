@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/DispIds.h"
+#include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
 #include "platform/Twips.h"
@@ -71,7 +73,7 @@ struct Startup {
             adapter.script().reply(dispid::kListFree, list);
             adapter.script().replyResult(dispid::kOpenByName, std::int16_t(0));
         }
-        form = std::make_unique<Form1>();
+        form = std::make_unique<Form1>(adapter.link());
         form->Form_Load();
     }
     bool opened() const { return !adapter.m_script->callsTo(dispid::kOpenByName).empty(); }
@@ -347,7 +349,7 @@ TEST_F(Form1Startup, FailureRaisedWhileOpeningTheAdapterTakesTheFailurePath) {
     ControlScript::Reply list;
     list.raise = QStringLiteral("Adapter driver missing");
     adapter.script().reply(dispid::kListFree, list);
-    Form1 form;
+    Form1 form(adapter.link());
     form.Form_Load();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{QStringLiteral("File Registers.txt : Adapter driver missing")});
@@ -557,12 +559,6 @@ class ShippedFiles : public Form1Startup {
             const QString n = QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(data.filePath(n), dir.filePath(n))) << name;
         }
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        Form1Startup::TearDown();
     }
 
     std::vector<DefinitionRecord> records(const char* name, int items) {
@@ -606,7 +602,8 @@ TEST_F(ShippedFiles, RegisterMapIsWellFormed) {
 
 TEST_F(ShippedFiles, WindowStartsAndReadsTheSimulatedChip) {
     ScriptedDialogs dialogs;
-    Form1 form;
+    AdapterLink simulated(SimulatedAdapter::factory());
+    Form1 form(simulated);
     form.Form_Load();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(modSettings::nSMBAddr, 36);

@@ -45,7 +45,7 @@ class Form2Test : public ::testing::Test {
         f.write(content);
     }
     void load() {
-        form = std::make_unique<Form2>();
+        form = std::make_unique<Form2>(adapter.link());
         form->Form_Load();
     }
 
@@ -57,7 +57,7 @@ class Form2Test : public ::testing::Test {
 };
 
 TEST_F(Form2Test, WindowHasItsCaptionSizeAndBackground) {
-    Form2 w;
+    Form2 w(adapter.link());
     EXPECT_EQ(w.windowTitle(), "Test registers");
     EXPECT_EQ(w.size(), QSize(twips(16425), twips(9270)));
     ASSERT_EQ(w.Reg2_i.size(), 1u);

@@ -16,7 +16,7 @@ namespace {
 
 class SmbAddress : public ::testing::Test {
   protected:
-    void SetUp() override { form = std::make_unique<Form1>(); }
+    void SetUp() override { form = std::make_unique<Form1>(adapter.link()); }
     void TearDown() override {
         form.reset();
         modSettings::nSMBAddr = m_saved;

@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "adapter/AdapterControl.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/NumericText.h"
@@ -53,19 +53,14 @@ class Soak : public ::testing::Test {
         f.write(kRegisters);
         f.close();
         machine.folder = dir.path();
-        setAdapterControlFactory({});  // the program's own simulated adapter
-        frmUSB::resetForTests();
         // One clock reading per log line; each a second after the one before.
         machine.clock = [this] { return stamps.emplace_back(start.addSecs(stamps.size())); };
     }
-    void TearDown() override {
-        form.reset();
-        frmUSB::resetForTests();
-    }
+    void TearDown() override { form.reset(); }
 
     // The word each writable row's text spells.
     std::int16_t wordOf(const Reg1* row) { return numtext::hexValRead(row->Value()); }
-    std::array<std::int16_t, 256>& chip() { return SimulatedBoard::shared()->registers; }
+    std::array<std::int16_t, 256>& chip() { return board->registers; }
 
     // Gives every writable row a word its register does not hold, so that the next refresh
     // shows whether it reached the chip.
@@ -80,6 +75,9 @@ class Soak : public ::testing::Test {
     QTemporaryDir dir;
     ScriptedPlatform machine;
     ScriptedDialogs dlg;
+    // The program's own simulated adapter, on a board of the test's own.
+    std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    AdapterLink simulated{SimulatedAdapter::factory(board)};
     std::unique_ptr<Form1> form;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
     std::vector<QDateTime> stamps;
@@ -91,7 +89,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
         {0x20, 0x0055}, {0xFE, 0x0054}, {0xFF, 0x5830}};
     for (auto [code, word] : readOnlyWords) chip()[code] = word;
 
-    form = std::make_unique<Form1>();
+    form = std::make_unique<Form1>(simulated);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up on the simulated adapter showed a dialog";
     ASSERT_EQ(form->Reg1_i.size(), std::size(kRows));
@@ -175,7 +173,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     for (const RowSpec& r : kRows) {
         std::int16_t word = 0;
         std::int16_t target = modSettings::nSMBAddr;
-        ASSERT_EQ(frmUSB::instance().ReadSMBusWord_(r.code, word, target), 0);
+        ASSERT_EQ(simulated.usb().ReadSMBusWord_(r.code, word, target), 0);
         const std::int16_t want = r.writable ? lastWritten.at(r.code) : readOnlyWords.at(r.code);
         EXPECT_EQ(word, want) << "register " << int(r.code);
     }
