@@ -13,6 +13,7 @@
 
 #include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
+#include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramInfo.h"
@@ -144,11 +145,10 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     setCentralWidget(client);
 
     // Created in tab order: row 0 (with its own controls), then the column at the right.
-    auto* row0 = makeRow();
+    auto* row0 = makeRow(0);
     place(row0, kRowLeft, kRowTop, kRowWidth, kRowHeight);
     opaque(row0);
     Reg1_i.push_back(row0);
-    RowTag.emplace_back();
     connectRow(row0, 0);
 
     Check1 = new QCheckBox(QStringLiteral("Test mode"), client);
@@ -172,6 +172,7 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     tmrLog->setInterval(10000);
     tmrRefresh = new WindowTimer(this);
     tmrRefresh->setInterval(10000);
+    CommonDialog1 = new CommonDialog(this);
 
     // Menus. The four items that the window's own check boxes and seconds boxes stand in for are
     // hidden; they keep their handlers and check marks.
@@ -221,17 +222,35 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
 
     resize(twips(kClientWidth), twips(kClientHeight) + menuBar()->sizeHint().height());
+
+    nameControls({{Check1, "Check1"},
+                  {Log, "Log"},
+                  {LogTime, "LogTime"},
+                  {Label1, "Label1"},
+                  {RefreshWrite, "RefreshWrite"},
+                  {RefreshTime, "RefreshTime"},
+                  {Label2, "Label2"},
+                  {tmrLog, "tmrLog"},
+                  {tmrRefresh, "tmrRefresh"},
+                  {CommonDialog1, "CommonDialog1"},
+                  {mnuActions, "mnuActions"},
+                  {mnuSettings, "mnuSettings"},
+                  {mnuOptions, "mnuOptions"},
+                  {mnuHelp, "mnuHelp"},
+                  {mnuReadAll, "mnuReadAll"},
+                  {mnuWriteAll, "mnuWriteAll"},
+                  {mnuReadLog, "mnuReadLog"},
+                  {mnuKeepRefreshing, "mnuKeepRefreshing"},
+                  {mnuExport, "mnuExport"},
+                  {mnuImport, "mnuImport"},
+                  {mnuReadLogInterval, "mnuReadLogInterval"},
+                  {mnuWriteLogInterval, "mnuWriteLogInterval"},
+                  {mnuSMBAddr, "mnuSMBAddr"},
+                  {mnuI2COnSMB, "mnuI2COnSMB"},
+                  {mnuHelpAbout, "mnuHelpAbout"}});
 }
 
 Form1::~Form1() = default;
-
-std::optional<QString> Form1::CommonDialog1(Dialogs::FileMode mode, const QString& title,
-                                            const QString& filter) {
-    std::optional<QString> chosen =
-        dialogs().fileDialog(mode, title, filter, CommonDialog1FileName);
-    if (chosen) CommonDialog1FileName = *chosen;
-    return chosen;
-}
 
 void Form1::connectRow(Reg1* row, int index) {
     connect(row, &Reg1::UserValueChanged, this,
@@ -240,22 +259,26 @@ void Form1::connectRow(Reg1* row, int index) {
             [this, index](const QString& s) { Reg1_i_ReadCompleted(index, s); });
 }
 
-Reg1* Form1::makeRow() {
+Reg1* Form1::makeRow(int index) {
     // The address is read at each access: the "SMB Address" item may change it in between.
-    return new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }},
-                    centralWidget());
+    auto* row =
+        new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, centralWidget());
+    row->setObjectName(controlName("Reg1_i", index));
+    row->setProperty(kRowTag, QString());
+    return row;
 }
+
+QString Form1::RowTag(int Index) const { return Reg1_i[Index]->property(kRowTag).toString(); }
 
 Reg1* Form1::addRow(int index) {
     Reg1* previous = Reg1_i[index - 1];
     const QRect prev = previous->geometry();
-    auto* row = makeRow();
+    auto* row = makeRow(index);
     row->hide();
     row->setGeometry(prev.left(), prev.top() + prev.height(), Reg1_i[0]->width(),
                      Reg1_i[0]->height());
     opaque(row);
     Reg1_i.push_back(row);
-    RowTag.emplace_back();
     connectRow(row, index);
     row->show();
     return row;
@@ -287,7 +310,7 @@ void Form1::Form_Load() {
             row->setCaption(record.items[0]);
             row->setAddress(record.number(1));
             row->setReadOnly(!record.writable(4));
-            RowTag[i] = sType;
+            row->setProperty(kRowTag, sType);
             if (sType == QLatin1String("Current"))
                 row->setUnit(QStringLiteral("mA"));
             else if (sType == QLatin1String("Voltage"))

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/Twips.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
@@ -90,7 +91,7 @@ class AboutTest : public ::testing::Test {
             ADD_FAILURE() << "the About window was still shown";
             if (frmAbout* w = frmAbout::instance()) w->hide();
         });
-        mainWindow.mnuHelpAbout_Click();
+        ui(mainWindow).mnuHelpAbout->trigger();
         return seen;
     }
     static void clickOK(frmAbout* w) { QTest::mouseClick(w->AboutOK, Qt::LeftButton); }
@@ -276,7 +277,7 @@ TEST_F(AboutTest, TheMenuItemOpensIt) {
         EXPECT_TRUE(w->isVisible());
         clickOK(w);
     });
-    mainWindow.mnuHelpAbout->trigger();
+    ui(mainWindow).mnuHelpAbout->trigger();
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
 }
 

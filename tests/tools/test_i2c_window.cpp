@@ -10,6 +10,7 @@
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/frmI2COnSMB.h"
@@ -454,14 +455,14 @@ class I2CWindowFromMenu : public ::testing::Test {
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     auto open = openWindows();
     ASSERT_EQ(open.size(), 1u);
     QPointer<frmI2COnSMB> first = open[0];
     EXPECT_EQ(first->parentWidget(), nullptr);
     first->txtCmd2->setText(QStringLiteral("7F"));
 
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     open = openWindows();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], first.data());
@@ -470,19 +471,19 @@ TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {
     first->close();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     open = openWindows();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]->txtCmd2->text(), QStringLiteral("00"));
 }
 
 TEST_F(I2CWindowFromMenu, ReopeningDuringTheWaitOfAClosedWindowMakesANewOne) {
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     QPointer<frmI2COnSMB> first = openWindows().at(0);
     QPointer<frmI2COnSMB> second;
     QTimer::singleShot(100, &form, [&] {
         first->close();
-        form.mnuI2COnSMB_Click();
+        ui(form).mnuI2COnSMB->trigger();
         auto open = openWindows();
         if (open.size() == 1) second = open[0];
     });

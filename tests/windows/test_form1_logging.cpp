@@ -94,10 +94,26 @@ class LoggingForm : public Form1Fixture {
                << box->isChecked() << "; all should be " << running;
     }
     ::testing::AssertionResult logging(bool running) const {
-        return jobShows(form->tmrLog, form->mnuReadLog, form->Log, running);
+        return jobShows(ui(*form).tmrLog, ui(*form).mnuReadLog, ui(*form).Log, running);
+    }
+    // Starts logging into `path` through the Log box, as the user does, and forgets its boxes.
+    void startLogging(const QString& path) {
+        click(ui(*form).Log, {true}, {path});
+        ASSERT_TRUE(logging(true));
+        dlg.clear();
+    }
+    // The next tick of the log timer appends one line to `path`.
+    ::testing::AssertionResult nextTickLogsTo(const QString& path) {
+        const qsizetype before = fileBytes(path).count("\r\n");
+        ui(*form).tmrLog->Timer();
+        const qsizetype after = fileBytes(path).count("\r\n");
+        if (after == before + 1) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " went from " << before << " to " << after << " lines";
     }
     ::testing::AssertionResult refreshing(bool running) const {
-        return jobShows(form->tmrRefresh, form->mnuKeepRefreshing, form->RefreshWrite, running);
+        return jobShows(ui(*form).tmrRefresh, ui(*form).mnuKeepRefreshing, ui(*form).RefreshWrite,
+                        running);
     }
 };
 
@@ -113,9 +129,10 @@ TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
     const QDateTime before(QDate(2024, 3, 5), QTime(14, 7, 8));
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     machine.clock = [&] { return adapter.script().calls.empty() ? before : when; };
-    form->sLogFile = dir.filePath("log.txt");
-    form->tmrLog_Timer();
-    EXPECT_EQ(fileBytes(form->sLogFile), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
+    ui(*form).tmrLog->Timer();
+    EXPECT_EQ(fileBytes(log), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
     EXPECT_EQ(dlg.messages(), std::vector<QString>{"Read ERROR -7"});
 }
 
@@ -124,26 +141,27 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     chip = {{1, 0x1A}, {2, 0}, {3, std::int16_t(0x8001)}};
     const QDate day(2024, 12, 31);
     machine.clock = [&] { return QDateTime(day, QTime(0, 0, 0)); };
-    form->sLogFile = dir.filePath("log.txt");
-    QFile old(form->sLogFile);
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
+    QFile old(log);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("earlier line,1,\r\n");
     old.close();
-    form->tmrLog_Timer();
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
+    ui(*form).tmrLog->Timer();
     const QByteArray line =
         (QLocale::system().toString(day, QLocale::ShortFormat) + ",1A,0,8001,\r\n").toLocal8Bit();
-    EXPECT_EQ(fileBytes(form->sLogFile), "earlier line,1,\r\n" + line + line);
+    EXPECT_EQ(fileBytes(log), "earlier line,1,\r\n" + line + line);
 }
 
 TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoesOn) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("missing/log.txt");
-    click(form->Log, {true}, {path});
+    click(ui(*form).Log, {true}, {path});
     ASSERT_TRUE(logging(true));
-    form->tmrLog_Timer();
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
+    ui(*form).tmrLog->Timer();
     const auto shown = dlg.messages();
     ASSERT_EQ(shown.size(), 2u);
     for (const QString& m : shown) {
@@ -153,29 +171,30 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
     EXPECT_TRUE(logging(true));
     // Once the folder exists the next tick writes its line.
     ASSERT_TRUE(QDir(dir.path()).mkdir("missing"));
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
     EXPECT_TRUE(fileBytes(path).endsWith(",1,2,3,\r\n")) << fileBytes(path).toStdString();
 }
 
 TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{2, 2}, {3, 3}};  // the first row's read fails and shows a box
-    form->sLogFile = dir.filePath("log.txt");
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
     std::size_t callsBefore = 0, callsAfter = 0;
     dlg.duringMessage = [&] {
         callsBefore = adapter.script().calls.size();
-        form->tmrLog_Timer();
-        form->tmrRefresh_Timer();
-        form->mnuReadAll_Click();
-        form->mnuWriteAll_Click();
+        ui(*form).tmrLog->Timer();
+        ui(*form).tmrRefresh->Timer();
+        ui(*form).mnuReadAll->trigger();
+        ui(*form).mnuWriteAll->trigger();
         callsAfter = adapter.script().calls.size();
     };
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
     EXPECT_GT(callsBefore, 0u);
     EXPECT_EQ(callsAfter, callsBefore) << "a second bulk action ran inside the first";
-    EXPECT_EQ(fileBytes(form->sLogFile).count("\r\n"), 1);
+    EXPECT_EQ(fileBytes(log).count("\r\n"), 1);
     // Once the tick is over the next one runs.
-    form->tmrRefresh_Timer();
+    ui(*form).tmrRefresh->Timer();
     EXPECT_EQ(adapter.script().callsTo(dispid::kWriteWord).size(), 2u);
 }
 
@@ -193,7 +212,7 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
                           {"dialog cancelled", true, std::nullopt, 1},
                           {"empty name", true, QString(), 1}};
     for (const Case& c : cases) {
-        click(form->Log, {c.yes},
+        click(ui(*form).Log, {c.yes},
               c.fileDialogs ? std::deque{c.file} : std::deque<std::optional<QString>>{});
         EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog}) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), c.fileDialogs) << c.name;
@@ -204,66 +223,68 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
 
 TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("run.txt");
-    click(form->Log, {true}, {path});
+    click(ui(*form).Log, {true}, {path});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     const auto& fileShown = dlg.shown.back();
     EXPECT_EQ(fileShown.text, "Select Log File...");
     EXPECT_EQ(fileShown.title, "Log file(*.txt)|*.txt");
     EXPECT_EQ(fileShown.mode, Dialogs::FileMode::Save);
     EXPECT_TRUE(logging(true));
-    EXPECT_EQ(form->sLogFile, path);
     EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
+    EXPECT_TRUE(nextTickLogsTo(path));
 
     // Declining the stop: logging goes on and the box, turned over by the click, is checked again.
-    click(form->Log, {false});
+    click(ui(*form).Log, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(true));
 
     // Yes to the stop: stopped, and the same action does not offer a new start.
-    click(form->Log, {true});
+    click(ui(*form).Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(false));
 
     // A new start asks for the file again, offering the last one, and logs to the new choice.
     const QString next = dir.filePath("next.txt");
-    click(form->Log, {true}, {next});
+    click(ui(*form).Log, {true}, {next});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     EXPECT_EQ(dlg.shown.back().extra, path);
     EXPECT_TRUE(logging(true));
-    EXPECT_EQ(form->sLogFile, next);
+    EXPECT_TRUE(nextTickLogsTo(next));
+    EXPECT_EQ(fileBytes(path).count("\r\n"), 1) << "the earlier file got the tick";
 }
 
 TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
-    click(form->Log, {true}, {dir.filePath("log.txt")});
+    click(ui(*form).Log, {true}, {dir.filePath("log.txt")});
     ASSERT_TRUE(logging(true));
 
-    click(form->RefreshWrite, {true});
+    click(ui(*form).RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
     EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), 0);
     EXPECT_TRUE(refreshing(true));
     EXPECT_TRUE(logging(true)) << "starting the refresh touched the log";
 
-    click(form->Log, {true});
+    click(ui(*form).Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(false));
     EXPECT_TRUE(refreshing(true)) << "stopping the log stopped the refresh";
 
     // Declining the refresh stop leaves it running; Yes stops it.
-    click(form->RefreshWrite, {false});
+    click(ui(*form).RefreshWrite, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(true));
-    click(form->RefreshWrite, {true});
+    click(ui(*form).RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(false));
 }
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
-    form->Reg1_i[0]->setValue("12");
-    form->Reg1_i[2]->setValue("34");
-    form->tmrRefresh_Timer();
+    rowOf(*form, 0)->setValue("12");
+    rowOf(*form, 2)->setValue("34");
+    ui(*form).tmrRefresh->Timer();
     const auto writes = adapter.script().callsTo(dispid::kWriteWord);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].args[1].toInt(), 0x12);
@@ -275,7 +296,7 @@ TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
 TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     struct Case {
         const char* answer;  // "" is also what Cancel gives
-        int seconds;         // nLogInterval afterwards
+        int seconds;         // the kept log interval afterwards
         int timerMs;         // tmrLog's interval afterwards
     };
     // Before each answer LogTime has set the timer to 5 s while the stored interval is 10 s.
@@ -288,18 +309,18 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
         Form1 form(adapter.link());
-        form.LogTime->setText("5");
-        ASSERT_EQ(form.tmrLog->interval(), 5000);
+        ui(form).LogTime->setText("5");
+        ASSERT_EQ(ui(form).tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
-        form.mnuReadLogInterval_Click();
+        ui(form).mnuReadLogInterval->trigger();
         ASSERT_EQ(dlg.shown.size(), 1u);
         EXPECT_EQ(dlg.shown[0].text, "Enter (Read) log interval in seconds");
         EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
         EXPECT_EQ(dlg.shown[0].extra, "10");
-        EXPECT_EQ(form.nLogInterval, c.seconds) << c.answer;
-        EXPECT_EQ(form.tmrLog->interval(), c.timerMs) << c.answer;
-        EXPECT_EQ(form.LogTime->text(), "5") << "the prompt changed the box";
-        EXPECT_EQ(form.tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
+        EXPECT_EQ(ui(form).tmrLog->interval(), c.timerMs) << c.answer;
+        EXPECT_EQ(ui(form).LogTime->text(), "5") << "the prompt changed the box";
+        EXPECT_EQ(ui(form).tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
+        EXPECT_EQ(keptLogInterval(form, dlg), c.seconds) << c.answer;
     }
 }
 
@@ -308,15 +329,15 @@ TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedAdapter adapter;
     Form1 form(adapter.link());
     dlg.inputAnswers = {"3", "20"};
-    form.mnuWriteLogInterval_Click();
+    ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
     EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
-    EXPECT_EQ(form.nRefreshInterval, 3);
-    EXPECT_EQ(form.tmrRefresh->interval(), 3000);
-    form.mnuWriteLogInterval_Click();
+    EXPECT_EQ(ui(form).tmrRefresh->interval(), 3000);
+    EXPECT_EQ(keptRefreshInterval(form, dlg), 3);
+    ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[1].extra, "3") << "the stored interval is the next default";
-    EXPECT_EQ(form.nLogInterval, 10);
-    EXPECT_EQ(form.tmrLog->interval(), 10000);
+    EXPECT_EQ(ui(form).tmrLog->interval(), 10000);
+    EXPECT_EQ(keptLogInterval(form, dlg), 10);
 }
 
 TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval) {
@@ -330,15 +351,15 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
         Form1 form(adapter.link());
-        for (auto [box, timer] :
-             {std::pair{form.LogTime, form.tmrLog}, std::pair{form.RefreshTime, form.tmrRefresh}}) {
+        for (auto [box, timer] : {std::pair{ui(form).LogTime, ui(form).tmrLog},
+                                  std::pair{ui(form).RefreshTime, ui(form).tmrRefresh}}) {
             box->setText("7");
             box->setText(localNumber(c.text));
             EXPECT_EQ(timer->interval(), c.ms < 0 ? 7000 : c.ms) << '"' << c.text << '"';
         }
-        EXPECT_EQ(form.nLogInterval, 10);
-        EXPECT_EQ(form.nRefreshInterval, 10);
         EXPECT_TRUE(dlg.shown.empty());
+        EXPECT_EQ(keptLogInterval(form, dlg), 10);
+        EXPECT_EQ(keptRefreshInterval(form, dlg), 10);
     }
 }
 
@@ -360,18 +381,18 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 
-    form.LogTime->setText(localNumber(".5"));
+    ui(form).LogTime->setText(localNumber(".5"));
     const QString path = dir.filePath("run.txt");
     dlg.yesNoAnswers = {true};
     dlg.fileAnswers = {path};
-    QSignalSpy ticks(form.tmrLog, &WindowTimer::Timer);
+    QSignalSpy ticks(ui(form).tmrLog, &WindowTimer::Timer);
     QElapsedTimer clock;
     clock.start();
-    form.Log->click();
-    ASSERT_TRUE(form.tmrLog->isEnabled());
+    ui(form).Log->click();
+    ASSERT_TRUE(ui(form).tmrLog->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000));
     const qint64 elapsed = clock.elapsed();
-    form.tmrLog->setEnabled(false);
+    ui(form).tmrLog->setEnabled(false);
     EXPECT_GE(elapsed, 1400) << "ticks came faster than every 500 ms";
 
     const QList<QByteArray> lines = fileBytes(path).split('\n');
@@ -383,14 +404,14 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     }
 
     // With the box at 0 the timer stays on but does not tick.
-    form.tmrLog->setEnabled(true);
-    form.LogTime->setText("0");
+    ui(form).tmrLog->setEnabled(true);
+    ui(form).LogTime->setText("0");
     ticks.clear();
     QTest::qWait(300);
-    EXPECT_TRUE(form.tmrLog->isEnabled());
+    EXPECT_TRUE(ui(form).tmrLog->isEnabled());
     EXPECT_EQ(ticks.count(), 0);
 
-    form.Form_Unload();
+    form.close();
 }
 
 }  // namespace

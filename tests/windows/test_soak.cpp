@@ -16,6 +16,7 @@
 #include "adapter/frmUSB.h"
 #include "platform/NumericText.h"
 #include "registers/Reg1.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
@@ -68,7 +69,7 @@ class Soak : public ::testing::Test {
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             if (!kRows[i].writable) continue;
             const auto next = static_cast<std::int16_t>(chip()[kRows[i].code] + 0x0101 * (i + 1));
-            form->Reg1_i[i]->setValue(numtext::hexValText(next));
+            rows[i]->setValue(numtext::hexValText(next));
         }
     }
 
@@ -79,6 +80,7 @@ class Soak : public ::testing::Test {
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
     AdapterLink simulated{SimulatedAdapter::factory(board)};
     std::unique_ptr<Form1> form;
+    std::vector<Reg1*> rows;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
     std::vector<QDateTime> stamps;
 };
@@ -92,27 +94,29 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     form = std::make_unique<Form1>(simulated);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up on the simulated adapter showed a dialog";
-    ASSERT_EQ(form->Reg1_i.size(), std::size(kRows));
+    rows = rowsOf(*form);
+    ASSERT_EQ(rows.size(), std::size(kRows));
+    const Form1Controls u = ui(*form);
 
     // Checked after the window's own handling of each tick, which is connected first.
     int logTicks = 0, refreshTicks = 0, writesMissed = 0;
     std::vector<QByteArray> expectedLines;
     std::map<std::uint8_t, std::int16_t> lastWritten;
-    QObject::connect(form->tmrRefresh, &WindowTimer::Timer, [&] {
+    QObject::connect(u.tmrRefresh, &WindowTimer::Timer, [&] {
         ++refreshTicks;
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             if (!kRows[i].writable) continue;
-            const std::int16_t word = wordOf(form->Reg1_i[i]);
+            const std::int16_t word = wordOf(rows[i]);
             if (chip()[kRows[i].code] != word) ++writesMissed;
             lastWritten[kRows[i].code] = word;
         }
         changeWritableRows();
     });
-    QObject::connect(form->tmrLog, &WindowTimer::Timer, [&] {
+    QObject::connect(u.tmrLog, &WindowTimer::Timer, [&] {
         ++logTicks;
         // The tick has just read every row; its line holds what the rows show now.
         QByteArray line = logline::timeStamp(stamps.back()).toLocal8Bit() + ',';
-        for (const Reg1* row : form->Reg1_i) line += row->Value().toLatin1() + ',';
+        for (const Reg1* row : rows) line += row->Value().toLatin1() + ',';
         expectedLines.push_back(line + "\r\n");
         changeWritableRows();
     });
@@ -121,20 +125,20 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     const QString logPath = dir.filePath(QStringLiteral("soak.txt"));
     dlg.yesNoAnswers = {true, true};
     dlg.fileAnswers = {logPath};
-    form->Log->click();
-    form->RefreshWrite->click();
-    ASSERT_TRUE(form->tmrLog->isEnabled() && form->tmrRefresh->isEnabled());
-    ASSERT_TRUE(form->tmrLog->setInterval(3));
-    ASSERT_TRUE(form->tmrRefresh->setInterval(2));
+    u.Log->click();
+    u.RefreshWrite->click();
+    ASSERT_TRUE(u.tmrLog->isEnabled() && u.tmrRefresh->isEnabled());
+    ASSERT_TRUE(u.tmrLog->setInterval(3));
+    ASSERT_TRUE(u.tmrRefresh->setInterval(2));
 
     const bool enough =
         QTest::qWaitFor([&] { return logTicks >= kTicks && refreshTicks >= kTicks; }, 40000);
     dlg.yesNoAnswers = {true, true};
-    form->Log->click();
-    form->RefreshWrite->click();
+    u.Log->click();
+    u.RefreshWrite->click();
     ASSERT_TRUE(enough) << logTicks << " log and " << refreshTicks << " refresh ticks";
-    EXPECT_FALSE(form->tmrLog->isEnabled() || form->Log->isChecked());
-    EXPECT_FALSE(form->tmrRefresh->isEnabled() || form->RefreshWrite->isChecked());
+    EXPECT_FALSE(u.tmrLog->isEnabled() || u.Log->isChecked());
+    EXPECT_FALSE(u.tmrRefresh->isEnabled() || u.RefreshWrite->isChecked());
     const int logTicksAtStop = logTicks, refreshTicksAtStop = refreshTicks;
     QTest::qWait(30);
     EXPECT_EQ(logTicks, logTicksAtStop) << "logging went on after the stop";
