@@ -17,6 +17,7 @@
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
 #include "registers/Reg1.h"
+#include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 
@@ -61,7 +62,7 @@ std::optional<std::int16_t> wordOf(const QString& line) {
 std::optional<std::int16_t> bitsOf(const Reg1& row) {
     std::uint16_t word = 0;
     for (int i = 0; i < Reg1::kBits; ++i) {
-        const BitButton::State s = row.bitButton(i)->state();
+        const BitButton::State s = bitButton(row, i)->state();
         if (s == BitButton::State::Grayed) return std::nullopt;
         if (s == BitButton::State::Set) word |= std::uint16_t(1u << i);
     }

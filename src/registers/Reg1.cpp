@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/ControlNames.h"
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
@@ -67,6 +68,7 @@ void Reg1::buildControls() {
         place(b, 7440 - 480 * i, 360, 495, 495);
         b->setToolTip(QString::fromUtf8(kInitialToolTips[i]));
         connect(b, &BitButton::stateChanged, this, [this, i] { chkChargeOption_Click(i); });
+        b->setObjectName(controlName("chkChargeOption", i));
         chkChargeOption[i] = b;
     }
 
@@ -110,6 +112,16 @@ void Reg1::buildControls() {
     red.setColor(QPalette::WindowText, Qt::red);
     lblNotes->setPalette(red);
     lblNotes->hide();
+
+    nameControls({{Frame1, "Frame1"},
+                  {txtVal, "txtVal"},
+                  {lblHex, "lblHex"},
+                  {txtUserValue, "txtUserValue"},
+                  {lblUnit, "lblUnit"},
+                  {cmdRead, "cmdRead"},
+                  {cmdWrite, "cmdWrite"},
+                  {lblAddr, "lblAddr"},
+                  {lblNotes, "lblNotes"}});
 }
 
 void Reg1::setCaption(const QString& sName) { Frame1->setTitle(sName); }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/ControlNames.h"
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
@@ -54,6 +55,7 @@ void Reg2::buildControls() {
         box->setFont(boxFont);
         box->setAutoFillBackground(true);
         connect(box, &QCheckBox::stateChanged, this, [this, i] { chkTestMode0_Click(i); });
+        box->setObjectName(controlName("chkTestMode0", i));
         chkTestMode0[i] = box;
     }
 
@@ -76,6 +78,13 @@ void Reg2::buildControls() {
     lblAddr = new QLabel(this);
     place(lblAddr, 120, 6960, 735, 255);
     lblAddr->hide();
+
+    nameControls({{Frame1, "Frame1"},
+                  {cmdRead, "cmdRead"},
+                  {cmdWrite, "cmdWrite"},
+                  {Label47, "Label47"},
+                  {txtVal, "txtVal"},
+                  {lblAddr, "lblAddr"}});
 }
 
 void Reg2::setCaption(const QString& sName) { Frame1->setTitle(sName); }
@@ -107,8 +116,6 @@ QString Reg2::BitsToHexVal() {
     txtVal->setText(s);
     return s;
 }
-
-QColor Reg2::bitColour(int i) const { return chkTestMode0[i]->palette().color(QPalette::Window); }
 
 void Reg2::paintBox(int i, const QColor& c) {
     QCheckBox* box = chkTestMode0[i];

@@ -17,7 +17,8 @@ class QPushButton;
 // A test register as a narrow column: titled frame, sixteen named check boxes (bit 15 on top),
 // Read, Write and the hex text. Only its own buttons reach the chip. Unlike the register row it
 // shows Write when ReadOnly is true, keeps its text after a failed read, and neither checks nor
-// redraws from the hex text.
+// redraws from the hex text. Its controls carry their names as object names (a bit box
+// "chkTestMode0(3)").
 class Reg2 : public QWidget {
     Q_OBJECT
   public:
@@ -37,16 +38,7 @@ class Reg2 : public QWidget {
     // The hex text of the checked boxes; also put into the hex box.
     QString BitsToHexVal();
 
-    // The column's controls, for its window and for tests.
     static constexpr int kBits = 16;
-    QCheckBox* bitBox(int i) const { return chkTestMode0[i]; }
-    QColor bitColour(int i) const;
-    QGroupBox* frame() const { return Frame1; }
-    QLineEdit* hexBox() const { return txtVal; }
-    QLabel* prefixLabel() const { return Label47; }
-    QLabel* addressLabel() const { return lblAddr; }
-    QPushButton* readButton() const { return cmdRead; }
-    QPushButton* writeButton() const { return cmdWrite; }
 
   private:
     void chkTestMode0_Click(int Index);

@@ -11,6 +11,7 @@
 
 #include "registers/Reg1.h"
 #include "support/FindChild.h"
+#include "support/RegisterControls.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"

@@ -89,9 +89,9 @@ void expectInitialRow0(const Startup& run) {
     EXPECT_EQ(r->Address(), 0);
     EXPECT_FALSE(r->ReadOnly());
     EXPECT_EQ(r->Unit(), QStringLiteral("hex"));
-    EXPECT_FALSE(r->userValueBox()->isVisibleTo(r));
+    EXPECT_FALSE(userValueBox(*r)->isVisibleTo(r));
     EXPECT_EQ(r->Note(), QStringLiteral("Set to 8.128 A Maximum"));
-    EXPECT_EQ(r->bitButton(0)->toolTip(), kInitialBit0Tip);
+    EXPECT_EQ(bitButton(*r, 0)->toolTip(), kInitialBit0Tip);
     EXPECT_EQ(tagOf(*run.row(0)), QString());
 }
 
@@ -179,8 +179,8 @@ TEST_F(Form1Startup, BadAddressFailsAfterTheRowIsTitled) {
         EXPECT_EQ(bad->Address(), 0);
         EXPECT_FALSE(bad->ReadOnly());
         EXPECT_EQ(bad->Unit(), QStringLiteral("hex"));
-        EXPECT_FALSE(bad->userValueBox()->isVisibleTo(bad));
-        EXPECT_EQ(bad->bitButton(0)->toolTip(), kInitialBit0Tip);
+        EXPECT_FALSE(userValueBox(*bad)->isVisibleTo(bad));
+        EXPECT_EQ(bitButton(*bad, 0)->toolTip(), kInitialBit0Tip);
         EXPECT_EQ(tagOf(*run.row(1)), QString());
         EXPECT_FALSE(run.opened());
     }
@@ -199,7 +199,7 @@ TEST_F(Form1Startup, WriteFlags) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
         EXPECT_EQ(run.row(int(i))->ReadOnly(), cases[i].second);
-        EXPECT_EQ(run.row(int(i))->writeButton()->isVisibleTo(run.row(int(i))), !cases[i].second);
+        EXPECT_EQ(writeButton(*run.row(int(i)))->isVisibleTo(run.row(int(i))), !cases[i].second);
     }
 }
 
@@ -224,14 +224,15 @@ TEST_F(Form1Startup, RegisterTypesUnitsAndBitTexts) {
         Reg1* r = run.row(int(i));
         EXPECT_EQ(tagOf(*run.row(int(i))), QString::fromLatin1(cases[i].type));
         EXPECT_EQ(r->Unit(), QString::fromLatin1(cases[i].unit));
-        EXPECT_EQ(r->userValueBox()->isVisibleTo(r), cases[i].userValueShown);
+        EXPECT_EQ(userValueBox(*r)->isVisibleTo(r), cases[i].userValueShown);
         EXPECT_EQ(r->UserValue(), cases[i].userValueShown ? QStringLiteral("0") : QString());
         EXPECT_EQ(r->Note(), QString());
-        EXPECT_EQ(r->bitButton(0)->toolTip(), QStringLiteral("A"));
-        EXPECT_EQ(r->bitButton(1)->toolTip(), QStringLiteral("B"));
-        EXPECT_EQ(r->bitButton(2)->toolTip(), run.row(int(cases.size()))->bitButton(2)->toolTip());
+        EXPECT_EQ(bitButton(*r, 0)->toolTip(), QStringLiteral("A"));
+        EXPECT_EQ(bitButton(*r, 1)->toolTip(), QStringLiteral("B"));
+        EXPECT_EQ(bitButton(*r, 2)->toolTip(),
+                  bitButton(*run.row(int(cases.size())), 2)->toolTip());
     }
-    EXPECT_EQ(run.row(int(cases.size()))->bitButton(0)->toolTip(), kInitialBit0Tip);
+    EXPECT_EQ(bitButton(*run.row(int(cases.size())), 0)->toolTip(), kInitialBit0Tip);
 }
 
 TEST_F(Form1Startup, SmbAddressFromTheIniFile) {
@@ -446,7 +447,7 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         w = w->nextInFocusChain();
     } while (w != rowOf(f, 0));
     auto at = [&](QWidget* x) { return std::find(chain.begin(), chain.end(), x) - chain.begin(); };
-    const auto rowRead = at(rowOf(f, 0)->readButton());
+    const auto rowRead = at(readButton(*rowOf(f, 0)));
     EXPECT_LT(rowRead, at(u.Log));
     EXPECT_EQ(at(u.LogTime), at(u.Log) + 1);
     EXPECT_EQ(at(u.RefreshWrite), at(u.LogTime) + 1);
