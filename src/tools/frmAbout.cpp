@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/PlatformServices.h"
@@ -109,13 +110,21 @@ frmAbout::frmAbout() : QDialog(nullptr) {
     AboutOK = new PictureBox(aboutOKPicture(), this);
     place(AboutOK, 2400, 1560, 1280, 1500);
     AboutOK->onClick = [this] { AboutOK_Click(); };
+
+    nameControls({{Image2, "Image2"},
+                  {Image1, "Image1"},
+                  {Description, "Description"},
+                  {RevisionLabel, "RevisionLabel"},
+                  {badpathlabel, "badpathlabel"},
+                  {AboutOK, "AboutOK"},
+                  {UpdateDate, "UpdateDate"},
+                  {Copyright, "Copyright"},
+                  {comments, "comments"}});
 }
 
 frmAbout::~frmAbout() = default;
 
-frmAbout* frmAbout::instance() { return g_window.data(); }
-
-QString frmAbout::programFilePath() {
+QString programFilePath() {
     return programinfo::pathInFolder(programinfo::executableName() +
                                      programinfo::executableSuffix());
 }

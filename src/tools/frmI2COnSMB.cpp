@@ -11,6 +11,7 @@
 
 #include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Twips.h"
@@ -146,6 +147,18 @@ void frmI2COnSMB::buildControls() {
     connect(cmdWrite, &QPushButton::clicked, this, [this] { cmdWrite_Click(); });
     connect(txtI2CAddr, &QLineEdit::textChanged, this, [this] { txtI2CAddr_Change(); });
     txtI2CAddr->installEventFilter(this);
+
+    for (int i : {1, 2, 4, 5, 8}) Label1[i]->setObjectName(controlName("Label1", i));
+    for (int i : {1, 3}) Frame1[i]->setObjectName(controlName("Frame1", i));
+    nameControls({{Label3, "Label3"},
+                  {txtI2CAddr, "txtI2CAddr"},
+                  {txtCmd2, "txtCmd2"},
+                  {txtSz2, "txtSz2"},
+                  {cmdRead, "cmdRead"},
+                  {DataDisplay, "DataDisplay"},
+                  {txtCmd4, "txtCmd4"},
+                  {txtWrBlk4, "txtWrBlk4"},
+                  {cmdWrite, "cmdWrite"}});
 }
 
 std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {

@@ -16,6 +16,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/ToolControls.h"
 #include "tools/frmAbout.h"
 #include "windows/Form1.h"
 
@@ -49,12 +50,13 @@ struct Seen {
 };
 
 Seen look(frmAbout* w) {
-    return {w->Description->text(),
-            w->RevisionLabel->text(),
-            w->badpathlabel->text(),
-            w->UpdateDate->text(),
-            w->comments->text(),
-            w->Copyright->text(),
+    const AboutControls c = ui(*w);
+    return {c.Description->text(),
+            c.RevisionLabel->text(),
+            c.badpathlabel->text(),
+            c.UpdateDate->text(),
+            c.comments->text(),
+            c.Copyright->text(),
             w->windowTitle(),
             w->isVisible(),
             QApplication::activeModalWidget() == w,
@@ -71,7 +73,7 @@ class AboutTest : public ::testing::Test {
         machine.programVersion = info(2, 0, 15);
         machine.dateFormat = "%m/%d/%y";
     }
-    void TearDown() override { delete frmAbout::instance(); }
+    void TearDown() override { delete aboutWindow(); }
 
     // Opens the window through the main window's handler and runs `inside` once the modal loop
     // runs; `inside` must end the showing (OK or close). Returns what was seen on entry.
@@ -79,7 +81,7 @@ class AboutTest : public ::testing::Test {
         Seen seen;
         QObject guard;
         QTimer::singleShot(0, &guard, [&] {
-            frmAbout* w = frmAbout::instance();
+            frmAbout* w = aboutWindow();
             if (!w) {
                 ADD_FAILURE() << "no About window while opening";
                 return;
@@ -89,12 +91,12 @@ class AboutTest : public ::testing::Test {
         });
         QTimer::singleShot(5000, &guard, [] {
             ADD_FAILURE() << "the About window was still shown";
-            if (frmAbout* w = frmAbout::instance()) w->hide();
+            if (frmAbout* w = aboutWindow()) w->hide();
         });
         ui(mainWindow).mnuHelpAbout->trigger();
         return seen;
     }
-    static void clickOK(frmAbout* w) { QTest::mouseClick(w->AboutOK, Qt::LeftButton); }
+    static void clickOK(frmAbout* w) { QTest::mouseClick(ui(*w).AboutOK, Qt::LeftButton); }
     static void closeFrame(frmAbout* w) { w->close(); }
 
     ScriptedPlatform machine;
@@ -117,8 +119,8 @@ TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
     EXPECT_EQ(s.comments, "Made for tests");
     EXPECT_EQ(s.copyright, "Copyright (C) the testers");
     EXPECT_EQ(s.badpath, "");
-    ASSERT_NE(frmAbout::instance(), nullptr);
-    frmAbout* w = frmAbout::instance();
+    ASSERT_NE(aboutWindow(), nullptr);
+    frmAbout* w = aboutWindow();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(twips(6225), twips(4650)));
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
@@ -165,7 +167,7 @@ TEST_F(AboutTest, ProgramFilePathHasOneSeparator) {
     for (const auto& c : cases) {
         machine.folder = c.folder;
         machine.executable = c.name;
-        EXPECT_EQ(frmAbout::programFilePath(), c.path) << c.folder;
+        EXPECT_EQ(programFilePath(), c.path) << c.folder;
     }
 }
 
@@ -198,7 +200,7 @@ TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
 TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
     machine.folder = dir.filePath("no such folder");
     open([](frmAbout* w) {
-        QLabel* l = w->badpathlabel;
+        QLabel* l = ui(*w).badpathlabel;
         EXPECT_FALSE(l->text().isEmpty());
         EXPECT_FALSE(l->wordWrap());
         EXPECT_EQ(l->x(), 0);
@@ -215,7 +217,7 @@ TEST_F(AboutTest, DateUsesTheSystemSeparator) {
 TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
     const Seen first = open(clickOK);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
-    ASSERT_EQ(frmAbout::instance(), first.window);
+    ASSERT_EQ(aboutWindow(), first.window);
     EXPECT_FALSE(first.window->isVisible());
 
     // Neither the version nor the date is read again.
@@ -233,7 +235,7 @@ TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
 TEST_F(AboutTest, ClosingThroughTheFrameDestroysAndTheNextOpeningLoadsAgain) {
     const Seen first = open(closeFrame);
     EXPECT_EQ(first.updateDate, "Last Updated 03/05/2012");
-    EXPECT_EQ(frmAbout::instance(), nullptr);
+    EXPECT_EQ(aboutWindow(), nullptr);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 0);
 
     machine.programVersion = info(9, 8, 7);
@@ -250,7 +252,7 @@ TEST_F(AboutTest, OnlyALeftClickOnTheOKPictureHidesIt) {
             QTest::keyClick(w, key);
             EXPECT_TRUE(w->isVisible()) << "key " << key;
         }
-        QTest::mouseClick(w->AboutOK, Qt::RightButton);
+        QTest::mouseClick(ui(*w).AboutOK, Qt::RightButton);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 300));  // beside the picture
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), w);
@@ -272,7 +274,7 @@ TEST_F(AboutTest, TimersKeepTickingWhileItIsShown) {
 
 TEST_F(AboutTest, TheMenuItemOpensIt) {
     QTimer::singleShot(0, [] {
-        frmAbout* w = frmAbout::instance();
+        frmAbout* w = aboutWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         clickOK(w);
