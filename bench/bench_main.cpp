@@ -2,6 +2,7 @@
 // Every benchmark reports its time per register row in the counter "per_row".
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -9,26 +10,30 @@
 #include <chrono>
 #include <memory>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
 namespace {
 
 // Answers nothing and counts what would have been shown: a benchmark whose run shows a box
-// measured an error path, not the one it names.
+// measured an error path, not the one it names. Set up steps may script a Yes and a file.
 class SilentDialogs : public Dialogs {
   public:
     int shown = 0;
     QString last;
+    bool yes = false;
+    std::optional<QString> file;
     void message(const QString& text, const QString&) override { note(text); }
     bool askYesNo(const QString& text, const QString&) override {
         note(text);
-        return false;
+        return yes;
     }
     QString inputBox(const QString& prompt, const QString&, const QString&) override {
         note(prompt);
@@ -37,7 +42,7 @@ class SilentDialogs : public Dialogs {
     std::optional<QString> fileDialog(FileMode, const QString& title, const QString&,
                                       const QString&) override {
         note(title);
-        return std::nullopt;
+        return file;
     }
     void beep() override { note(QStringLiteral("beep")); }
 
@@ -51,6 +56,17 @@ class SilentDialogs : public Dialogs {
 SilentDialogs& silentDialogs() {
     static SilentDialogs d;
     return d;
+}
+
+// The simulated adapter of the whole run, as the program has it, on a board the benchmarks set.
+const std::shared_ptr<SimulatedBoard>& board() {
+    static const auto b = std::make_shared<SimulatedBoard>();
+    return b;
+}
+
+AdapterLink& simulated() {
+    static AdapterLink link(SimulatedAdapter::factory(board()));
+    return link;
 }
 
 // A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
@@ -75,22 +91,37 @@ class ProgramFolder {
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
             qFatal("cannot write %s", qPrintable(f.fileName()));
         f.close();
-        programinfo::setFolderForTests(m_dir.path());
+        m_machine.folder = m_dir.path();
     }
-    ~ProgramFolder() { programinfo::setFolderForTests(QString()); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
   private:
     QTemporaryDir m_dir;
+    ScriptedPlatform m_machine;
 };
 
 // Gives the chip a different word in every register on each call, so that every read redraws
 // all sixteen bits of its row and changes the user value of a typed row.
 void changeChipWords(int rows, std::int64_t round) {
-    auto& regs = SimulatedBoard::shared()->registers;
+    auto& regs = board()->registers;
     const std::uint16_t mask = round % 2 ? 0xFFFF : 0x0000;
     for (int i = 0; i < rows; ++i)
         regs[i] = static_cast<std::int16_t>(mask ^ std::uint16_t(0x1234 + 97 * i));
+}
+
+// The window's rows and controls, found by the names the window gives them.
+std::vector<Reg1*> rowsOf(const Form1& form) {
+    std::vector<Reg1*> rows;
+    while (auto* row = form.findChild<Reg1*>(controlName("Reg1_i", int(rows.size()))))
+        rows.push_back(row);
+    return rows;
+}
+
+template <typename T>
+T* control(const Form1& form, const char* name) {
+    T* c = form.findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("the main window has no control %s", name);
+    return c;
 }
 
 // A loaded, shown main window on the simulated adapter, closed again at the end.
@@ -98,18 +129,20 @@ class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
         silentDialogs().shown = 0;
-        form = std::make_unique<Form1>();
+        form = std::make_unique<Form1>(simulated());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
+        readAll = control<QAction>(*form, "mnuReadAll");
     }
     ~LoadedForm() {
-        form->Form_Unload();
+        form->close();
         form.reset();
         QApplication::processEvents();
     }
     ProgramFolder folder;
     std::unique_ptr<Form1> form;
+    QAction* readAll = nullptr;
 };
 
 void perRow(benchmark::State& state, int rows) {
@@ -131,13 +164,13 @@ void BM_StartUp(benchmark::State& state) {
     ProgramFolder folder(rows);
     silentDialogs().shown = 0;
     for (auto _ : state) {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<Form1>(simulated());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
         state.PauseTiming();
-        if (int(form->Reg1_i.size()) != rows) state.SkipWithError("wrong number of rows");
-        form->Form_Unload();
+        if (int(rowsOf(*form).size()) != rows) state.SkipWithError("wrong number of rows");
+        form->close();
         form.reset();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -154,14 +187,14 @@ void BM_ReadAll(benchmark::State& state) {
     std::int64_t round = 0;
     for (auto _ : state) {
         changeChipWords(rows, ++round);
-        loaded.form->mnuReadAll_Click();
+        loaded.readAll->trigger();
         state.PauseTiming();
         QApplication::processEvents();  // the repaint, which covers the visible rows only
         state.ResumeTiming();
     }
     if (failedOnDialog(state)) return;
-    const std::int16_t expected = SimulatedBoard::shared()->registers[rows - 1];
-    if (loaded.form->Reg1_i.back()->Value() !=
+    const std::int16_t expected = board()->registers[rows - 1];
+    if (rowsOf(*loaded.form).back()->Value() !=
         QString::number(std::uint16_t(expected), 16).toUpper())
         state.SkipWithError("the last row does not show the chip's word");
     perRow(state, rows);
@@ -179,7 +212,7 @@ void BM_BareReadWord(benchmark::State& state) {
         for (int i = 0; i < rows; ++i) {
             std::int16_t word = 0;
             std::int16_t target = modSettings::nSMBAddr;
-            if (frmUSB::instance().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
+            if (simulated().usb().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
             benchmark::DoNotOptimize(word);
         }
     }
@@ -195,19 +228,30 @@ void BM_LogTick(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const int rows = int(state.range(0));
     LoadedForm loaded(rows);
-    loaded.form->sLogFile = loaded.folder.filePath(QStringLiteral("log.txt"));
+    // Logging started as the user starts it, into a file of the run's folder; its timer never
+    // ticks by itself (interval 0), each tick below is the timer's signal.
+    const QString logPath = loaded.folder.filePath(QStringLiteral("log.txt"));
+    silentDialogs().yes = true;
+    silentDialogs().file = logPath;
+    control<QCheckBox>(*loaded.form, "Log")->click();
+    silentDialogs().yes = false;
+    silentDialogs().file.reset();
+    silentDialogs().shown = 0;
+    control<QLineEdit>(*loaded.form, "LogTime")->setText(QStringLiteral("0"));
+    WindowTimer* tmrLog = control<WindowTimer>(*loaded.form, "tmrLog");
+    if (!tmrLog->isEnabled()) state.SkipWithError("logging did not start");
     std::int64_t round = 0;
     double beyond = 0;
     for (auto _ : state) {
         // Both see words they do not show yet, so both redraw every bit.
         changeChipWords(rows, ++round);
         const auto a = Clock::now();
-        loaded.form->mnuReadAll_Click();
+        loaded.readAll->trigger();
         const auto b = Clock::now();
         QApplication::processEvents();
         changeChipWords(rows, ++round);
         const auto c = Clock::now();
-        loaded.form->tmrLog_Timer();
+        emit tmrLog->Timer();
         const auto d = Clock::now();
         QApplication::processEvents();
         const double tick = std::chrono::duration<double>(d - c).count();
@@ -215,7 +259,7 @@ void BM_LogTick(benchmark::State& state) {
         state.SetIterationTime(tick);
     }
     if (failedOnDialog(state)) return;
-    QFile log(loaded.form->sLogFile);
+    QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly) || log.readAll().count("\r\n") != state.iterations())
         state.SkipWithError("not one log line per tick");
     perRow(state, rows);

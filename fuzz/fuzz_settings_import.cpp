@@ -3,6 +3,7 @@
 // at most four characters of the line (or the word's own text when the bits changed); the import
 // stops with a message naming the file at the first line that is no 16-bit word or when the file
 // runs out, and the rows after it keep their values; no row's user value changes.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,26 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "adapter/AdapterLink.h"
+#include "adapter/SimulatedAdapter.h"
+#include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/RegisterControls.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 
 namespace {
 
 struct Setup {
     QTemporaryDir dir;
+    ScriptedPlatform machine;
+    AdapterLink simulated{SimulatedAdapter::factory()};
     fuzz::SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
+    std::vector<Reg1*> rows;  // the window's rows, found by their names
+    QAction* mnuImport = nullptr;
     QString importPath;
 };
 
@@ -53,7 +62,7 @@ std::optional<std::int16_t> wordOf(const QString& line) {
 std::optional<std::int16_t> bitsOf(const Reg1& row) {
     std::uint16_t word = 0;
     for (int i = 0; i < Reg1::kBits; ++i) {
-        const BitButton::State s = row.bitButton(i)->state();
+        const BitButton::State s = bitButton(row, i)->state();
         if (s == BitButton::State::Grayed) return std::nullopt;
         if (s == BitButton::State::Set) word |= std::uint16_t(1u << i);
     }
@@ -75,12 +84,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "Status,&H16,Flags,,0\r\n"
         "Option,&H12,,,1\r\n");
     registers.close();
-    programinfo::setFolderForTests(setup->dir.path());
+    setup->machine.folder = setup->dir.path();
     setDialogs(&setup->dialogs);
-    setup->form = std::make_unique<Form1>();
+    setup->form = std::make_unique<Form1>(setup->simulated);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");
-    fuzz::check(setup->form->Reg1_i.size() == 4, "the window has not four rows");
+    while (auto* row =
+               setup->form->findChild<Reg1*>(controlName("Reg1_i", int(setup->rows.size()))))
+        setup->rows.push_back(row);
+    fuzz::check(setup->rows.size() == 4, "the window has not four rows");
+    setup->mnuImport = setup->form->findChild<QAction*>(QStringLiteral("mnuImport"));
+    fuzz::check(setup->mnuImport != nullptr, "the window has no Import item");
     setup->importPath = setup->dir.filePath(QStringLiteral("import.txt"));
     return 0;
 }
@@ -92,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the file");
         fuzz::check(f.write(bytes) == bytes.size(), "cannot write the file");
     }
-    Form1& form = *setup->form;
+    const std::vector<Reg1*>& rows = setup->rows;
     std::vector<QString> valuesBefore, userValuesBefore;
     std::vector<std::optional<std::int16_t>> bitsBefore;
-    for (const Reg1* row : form.Reg1_i) {
+    for (const Reg1* row : rows) {
         valuesBefore.push_back(row->Value());
         userValuesBefore.push_back(row->UserValue());
         bitsBefore.push_back(bitsOf(*row));
@@ -103,14 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     setup->dialogs.messages.clear();
     setup->dialogs.fileAnswers = {setup->importPath};
-    form.mnuImport_Click();
+    setup->mnuImport->trigger();
 
     // What the rows must show: the lines up to the first that is no word, that one cut to four
     // characters; a line whose word changes the row's bits leaves the word's own text.
     const std::vector<QString> lines = linesOf(bytes);
     bool stopped = false;
-    for (std::size_t i = 0; i < form.Reg1_i.size(); ++i) {
-        const Reg1* row = form.Reg1_i[i];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Reg1* row = rows[i];
         fuzz::check(row->UserValue() == userValuesBefore[i], "an import changed a user value");
         if (stopped) {
             fuzz::check(row->Value() == valuesBefore[i], "a row after the failure changed");

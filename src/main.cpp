@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "windows/Form1.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -8,11 +8,7 @@ int main(int argc, char** argv) {
     // after the main window has gone, a hidden About window does not.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // Closing the main window destroys it with its rows and timers, so nothing of it runs on
-    // behind another window.
-    auto* form = new Form1;
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->Form_Load();
-    form->show();
+    Application tool;  // the simulated adapter; another control's factory goes here
+    tool.start();
     return app.exec();
 }

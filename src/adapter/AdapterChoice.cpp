@@ -16,10 +16,6 @@ void say(std::ostream& err, const QString& line) {
     err << programTitle().toStdString() << ": " << line.toStdString() << '\n' << std::flush;
 }
 
-AdapterControlFactory simulated() {
-    return [] { return std::make_unique<SimulatedAdapter>(); };
-}
-
 AdapterControlFactory i2cDev(std::shared_ptr<I2cDevSystem> system, std::ostream& err,
                              const QString& only) {
     return [system = std::move(system), &err, only] {
@@ -67,7 +63,7 @@ AdapterControlFactory chooseAdapterControl(const AdapterOptions& options, std::o
                                            std::shared_ptr<I2cDevSystem> system) {
     if (options.simulated) {
         say(err, QStringLiteral("using the simulated adapter (--simulated)"));
-        return simulated();
+        return SimulatedAdapter::factory();
     }
     if (!options.adapter.isEmpty()) {
         say(err, QStringLiteral("using the adapter \"%1\" (--adapter)").arg(options.adapter));
@@ -77,7 +73,7 @@ AdapterControlFactory chooseAdapterControl(const AdapterOptions& options, std::o
     if (buses.empty()) {
         say(err, QStringLiteral("no USB I2C adapter found, using the simulated adapter (--adapter "
                                 "names another bus)"));
-        return simulated();
+        return SimulatedAdapter::factory();
     }
     say(err, QStringLiteral("using the USB adapter \"%1\"").arg(buses.front().listedName));
     return i2cDev(std::move(system), err, QString());

@@ -67,8 +67,6 @@ class AdapterControl {
     virtual AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) = 0;
 };
 
-// Makes the control instance each time the adapter window needs a new one. The program's default
-// makes the simulated adapter; tests install a scripted control.
+// Makes the control instance each time the adapter window needs a new one. The wiring of the run
+// chooses it (the simulated adapter by default); tests pass one that makes scripted controls.
 using AdapterControlFactory = std::function<std::unique_ptr<AdapterControl>()>;
-void setAdapterControlFactory(AdapterControlFactory factory);  // empty: the default again
-std::unique_ptr<AdapterControl> makeAdapterControl();

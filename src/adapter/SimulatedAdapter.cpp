@@ -60,13 +60,12 @@ bool SimulatedBoard::setBlockByte(std::uint8_t c, int i, std::uint8_t byte) {
     return true;
 }
 
-std::shared_ptr<SimulatedBoard> SimulatedBoard::shared() {
-    static const auto board = std::make_shared<SimulatedBoard>();
-    return board;
-}
-
 SimulatedAdapter::SimulatedAdapter(std::shared_ptr<SimulatedBoard> board)
     : m_board(std::move(board)) {}
+
+AdapterControlFactory SimulatedAdapter::factory(std::shared_ptr<SimulatedBoard> board) {
+    return [board] { return std::make_unique<SimulatedAdapter>(board); };
+}
 
 AutomationValue SimulatedAdapter::invoke(int dispId, std::vector<AutomationArg>& args) {
     switch (dispId) {

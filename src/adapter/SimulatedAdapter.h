@@ -49,9 +49,6 @@ struct SimulatedBoard {
     // Last values given to the adapter's I2C power and wire control.
     std::int32_t i2cPower = 0;
     std::int32_t i2cWireControl = 0;
-
-    // The board of the program's default control, one for the run.
-    static std::shared_ptr<SimulatedBoard> shared();
 };
 
 // The program's built-in adapter control: it runs the program on a machine without an adapter.
@@ -68,8 +65,12 @@ class SimulatedAdapter : public AdapterControl {
     static constexpr std::int16_t kVersion = 2;
     static constexpr std::int16_t kRevision = 5;
 
-    explicit SimulatedAdapter(std::shared_ptr<SimulatedBoard> board = SimulatedBoard::shared());
+    explicit SimulatedAdapter(std::shared_ptr<SimulatedBoard> board);
     AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) override;
+
+    // Makes simulated adapters that all talk to `board`, one board for every control it makes.
+    static AdapterControlFactory factory(
+        std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>());
 
   private:
     std::int16_t transfer(int dispId, std::vector<AutomationArg>& args);

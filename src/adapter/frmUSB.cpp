@@ -8,6 +8,7 @@
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
 #include "platform/FileWrite.h"
+#include "platform/PlatformServices.h"
 #include "platform/ProgramInfo.h"
 
 using autoconv::hex16;
@@ -15,29 +16,16 @@ using autoconv::hex8;
 using autoconv::resultWord;
 using autoconv::unbox;
 
-namespace {
-std::unique_ptr<frmUSB>& theObject() {
-    static std::unique_ptr<frmUSB> object;
-    return object;
+frmUSB::frmUSB(AdapterControlFactory makeControl) : m_makeControl(std::move(makeControl)) {
+    Form_Initialize();
 }
-}  // namespace
-
-frmUSB& frmUSB::instance() {
-    auto& object = theObject();
-    if (!object) object.reset(new frmUSB());
-    return *object;
-}
-
-void frmUSB::resetForTests() { theObject().reset(); }
-
-frmUSB::frmUSB() { Form_Initialize(); }
 
 // The creation handler: the port flag starts false, logging off; no adapter is opened here.
 void frmUSB::Form_Initialize() { m_bPortOne = false; }
 
 // The window exists exactly while its control instance does, so the control stands for both.
 AdapterControl& frmUSB::control() {
-    if (!Tulvane1) Tulvane1 = makeAdapterControl();
+    if (!Tulvane1) Tulvane1 = m_makeControl();
     return *Tulvane1;
 }
 
@@ -83,7 +71,7 @@ void frmUSB::EnableErrorLog() { m_sErrLogFile = programinfo::pathInFolder("CommE
 void frmUSB::LogError(std::int32_t nErrNo, const QString& sErrDetail) {
     if (nErrNo == 0 || m_sErrLogFile.isEmpty()) return;
     const QByteArray line =
-        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+        (platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
          QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail))
             .toUtf8();
     try {

@@ -8,10 +8,11 @@
 #include "adapter/AdapterControl.h"
 
 // The adapter window: the only code that talks to the adapter control. One object serves the
-// run; the control instance exists only between the first operation that needs it and
-// CloseDevice. Results follow one convention: 0 = success, else the control's code widened
-// with its sign. A failure the control raises, and a control result outside 16 bits, are not
-// caught here: they reach the caller as an exception (the latter as Failure).
+// run (the adapter link makes it at its first use); the control instance, made by the factory it
+// was given, exists only between the first operation that needs it and CloseDevice. Results follow
+// one convention: 0 = success, else the control's code widened with its sign. A failure the control
+// raises, and a control result outside 16 bits, are not caught here: they reach the caller as an
+// exception (the latter as Failure).
 //
 // Parameters that the caller passes "by reference" are C++ references; the adapter may change
 // them. An optional target address the caller leaves out is 0x17 (23). Byte arrays are
@@ -19,10 +20,9 @@
 // (see AdapterCodes.h for the codes returned instead).
 class frmUSB {
   public:
-    // The one object, created by its first caller.
-    static frmUSB& instance();
-    // Back to "no object" (tests only).
-    static void resetForTests();
+    explicit frmUSB(AdapterControlFactory makeControl);
+    frmUSB(const frmUSB&) = delete;
+    frmUSB& operator=(const frmUSB&) = delete;
 
     static constexpr std::int16_t kDefaultTargetAddr = 0x17;
     // The EEPROM operations address the EEPROM at this target.
@@ -149,11 +149,7 @@ class frmUSB {
     void SelectUA3310Port(std::int16_t& nPortNum);
     std::int32_t GetColor(std::int32_t nColorIdx, std::int32_t nDefaultColor);
 
-    // The port flag SelectUA3310Port sets; nothing in the program reads it (tests only).
-    bool portOneForTests() const { return m_bPortOne; }
-
   private:
-    frmUSB();
     void Form_Initialize();
     AdapterControl& control();  // creates the window and control instance on need
     AutomationValue invoke(int dispId, std::vector<AutomationArg>& args);
@@ -173,7 +169,8 @@ class frmUSB {
     std::int16_t oneWire(int dispId, std::int32_t& eType, std::int16_t& nOneWireCmd,
                          std::int16_t& nWord);
 
+    AdapterControlFactory m_makeControl;
     QString m_sErrLogFile;
-    bool m_bPortOne = false;
+    bool m_bPortOne = false;                   // set by SelectUA3310Port; nothing reads it
     std::unique_ptr<AdapterControl> Tulvane1;  // the hosted control; exists while the window does
 };

@@ -2,7 +2,7 @@
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
-#include "platform/Sleep.h"
+#include "platform/PlatformServices.h"
 
 using autoconv::hex16;
 using autoconv::hex32;
@@ -76,7 +76,7 @@ AutomationValue frmUSB::SetKelmCharacteristic1(std::int16_t nMask, std::int16_t&
     const std::int16_t controlCode = resultWord(invoke(dispid::kKelmCharacteristic, args));
     unbox(value, nValue);
     // The USB chip needs this long to take the new characteristic, whatever the control said.
-    platformSleep(150);
+    platform().sleep(150);
     if (controlCode == 0) return AutomationValue(CheckForError());
     std::int16_t shownMask = nMask;
     unbox(mask, shownMask);

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -50,18 +51,18 @@ class QtDialogs final : public Dialogs {
     void beep() override { QApplication::beep(); }
 };
 
-QtDialogs& qtDialogs() {
-    static QtDialogs d;
-    return d;
-}
-
 Dialogs* g_dialogs = nullptr;
 
 }  // namespace
 
+Dialogs& qtDialogs() {
+    static QtDialogs d;
+    return d;
+}
+
 Dialogs& dialogs() { return g_dialogs ? *g_dialogs : qtDialogs(); }
 
-void setDialogs(Dialogs* d) { g_dialogs = d; }
+Dialogs* setDialogs(Dialogs* d) { return std::exchange(g_dialogs, d); }
 
 QString qtFileFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));

@@ -24,10 +24,13 @@ class Dialogs {
     virtual void beep() = 0;
 };
 
-// The dialogs in use. Until something else is installed, this is the Qt implementation.
+// The dialogs in use: the installed ones, or the Qt implementation while none are.
 Dialogs& dialogs();
-// Installs `d` (not owned; nullptr puts the Qt implementation back).
-void setDialogs(Dialogs* d);
+// Installs `d` (not owned; nullptr puts the Qt implementation back) and returns what was
+// installed before (nullptr: the Qt implementation).
+Dialogs* setDialogs(Dialogs* d);
+// The Qt implementation.
+Dialogs& qtDialogs();
 
 // The program's title, the caption of every box that names no title of its own.
 inline QString programTitle() { return QStringLiteral("tz58306"); }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/ControlNames.h"
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
@@ -39,7 +40,7 @@ const char* const kInitialToolTips[Reg1::kBits] = {
 
 }  // namespace
 
-Reg1::Reg1(QWidget* parent) : QWidget(parent) {
+Reg1::Reg1(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
     buildControls();
     UserControl_Initialize();
 }
@@ -55,6 +56,7 @@ void Reg1::buildControls() {
         place(b, 7440 - 480 * i, 360, 495, 495);
         b->setToolTip(QString::fromUtf8(kInitialToolTips[i]));
         connect(b, &BitButton::stateChanged, this, [this, i] { chkChargeOption_Click(i); });
+        b->setObjectName(controlName("chkChargeOption", i));
         chkChargeOption[i] = b;
     }
 
@@ -105,6 +107,16 @@ void Reg1::buildControls() {
     red.setColor(QPalette::WindowText, Qt::red);
     lblNotes->setPalette(red);
     lblNotes->hide();
+
+    nameControls({{Frame1, "Frame1"},
+                  {txtVal, "txtVal"},
+                  {lblHex, "lblHex"},
+                  {txtUserValue, "txtUserValue"},
+                  {lblUnit, "lblUnit"},
+                  {cmdRead, "cmdRead"},
+                  {cmdWrite, "cmdWrite"},
+                  {lblAddr, "lblAddr"},
+                  {lblNotes, "lblNotes"}});
 }
 
 void Reg1::setCaption(const QString& sName) { Frame1->setTitle(sName); }
@@ -187,7 +199,7 @@ void Reg1::cmdRead_Click() {
     setHexText(QString());
     txtUserValue->setText(QString());
     std::int16_t word = 0;
-    if (!regaccess::readWord(*code, word)) return;
+    if (!regaccess::readWord(m_chip, *code, word)) return;
     setHexText(numtext::hexValText(word));
     ValToBits(word);
     const QString copy = txtVal->text();
@@ -218,7 +230,7 @@ void Reg1::cmdWrite_Click() {
     const auto code = regaccess::commandCode(m_address, QStringLiteral("Write"));
     if (!code) return;
     Hourglass hourglass;
-    regaccess::writeWord(*code, numtext::hexValRead(txtVal->text()));
+    regaccess::writeWord(m_chip, *code, numtext::hexValRead(txtVal->text()));
 }
 
 void Reg1::txtUserValue_Validate() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "registers/BitButton.h"
+#include "registers/RegisterContext.h"
 
 class QGroupBox;
 class QLabel;
@@ -14,11 +15,12 @@ class QPushButton;
 
 // One register row: title frame, hex value, sixteen coloured bit buttons, optional user value
 // with unit, Read and Write. Reads with up to four attempts and writes with one through the
-// adapter window, at the SMBus address in modSettings.
+// adapter link it was given, at the SMBus address it asks for at each access. Its controls carry
+// their names as object names (a bit button "chkChargeOption(3)").
 class Reg1 : public QWidget {
     Q_OBJECT
   public:
-    explicit Reg1(QWidget* parent = nullptr);
+    explicit Reg1(RegisterContext chip, QWidget* parent = nullptr);
 
     void setCaption(const QString& sName);
     QString Caption() const;
@@ -43,18 +45,7 @@ class Reg1 : public QWidget {
     // The hex text of the set bits; also put into the hex box.
     QString BitsToHexVal();
 
-    // The row's controls, for hosts and tests that place, click or inspect them.
     static constexpr int kBits = 16;
-    BitButton* bitButton(int i) const { return chkChargeOption[i]; }
-    QGroupBox* frame() const { return Frame1; }
-    QLineEdit* hexBox() const { return txtVal; }
-    QLineEdit* userValueBox() const { return txtUserValue; }
-    QLabel* unitLabel() const { return lblUnit; }
-    QLabel* hexLabel() const { return lblHex; }
-    QLabel* addressLabel() const { return lblAddr; }
-    QLabel* noteLabel() const { return lblNotes; }
-    QPushButton* readButton() const { return cmdRead; }
-    QPushButton* writeButton() const { return cmdWrite; }
 
   signals:
     void UserValueChanged(const QString& sUserValue);
@@ -72,6 +63,7 @@ class Reg1 : public QWidget {
     void buildControls();
     void setHexText(const QString& s);
 
+    RegisterContext m_chip;
     QGroupBox* Frame1 = nullptr;
     std::array<BitButton*, kBits> chkChargeOption{};
     QLineEdit* txtVal = nullptr;

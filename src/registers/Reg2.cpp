@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/ControlNames.h"
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
@@ -36,7 +37,7 @@ class BitBox : public QCheckBox {
 
 }  // namespace
 
-Reg2::Reg2(QWidget* parent) : QWidget(parent) {
+Reg2::Reg2(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
     buildControls();
     UserControl_Initialize();
 }
@@ -55,6 +56,7 @@ void Reg2::buildControls() {
         box->setFont(boxFont);
         box->setAutoFillBackground(true);
         connect(box, &QCheckBox::stateChanged, this, [this, i] { chkTestMode0_Click(i); });
+        box->setObjectName(controlName("chkTestMode0", i));
         chkTestMode0[i] = box;
     }
 
@@ -77,6 +79,13 @@ void Reg2::buildControls() {
     lblAddr = new QLabel(this);
     place(lblAddr, 120, 6960, 735, 255);
     lblAddr->hide();
+
+    nameControls({{Frame1, "Frame1"},
+                  {cmdRead, "cmdRead"},
+                  {cmdWrite, "cmdWrite"},
+                  {Label47, "Label47"},
+                  {txtVal, "txtVal"},
+                  {lblAddr, "lblAddr"}});
 }
 
 void Reg2::setCaption(const QString& sName) { Frame1->setTitle(sName); }
@@ -109,8 +118,6 @@ QString Reg2::BitsToHexVal() {
     return s;
 }
 
-QColor Reg2::bitColour(int i) const { return chkTestMode0[i]->palette().color(QPalette::Window); }
-
 void Reg2::paintBox(int i, const QColor& c) {
     QCheckBox* box = chkTestMode0[i];
     if (box->palette().color(QPalette::Window) == c) return;
@@ -132,7 +139,7 @@ void Reg2::cmdRead_Click() {
     if (!code) return;
     Hourglass hourglass;
     std::int16_t word = 0;
-    if (!regaccess::readWord(*code, word)) return;
+    if (!regaccess::readWord(m_chip, *code, word)) return;
     txtVal->setText(numtext::hexValText(word));
     const auto bits = static_cast<std::uint16_t>(word);
     for (int i = 0; i < kBits; ++i) {
@@ -147,7 +154,7 @@ void Reg2::cmdWrite_Click() {
     const auto code = regaccess::commandCode(m_address, QStringLiteral("Write"));
     if (!code) return;
     Hourglass hourglass;
-    regaccess::writeWord(*code, numtext::hexValRead(txtVal->text()));
+    regaccess::writeWord(m_chip, *code, numtext::hexValRead(txtVal->text()));
 }
 
 void Reg2::UserControl_Initialize() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "registers/RegisterContext.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -15,11 +17,12 @@ class QPushButton;
 // A test register as a narrow column: titled frame, sixteen named check boxes (bit 15 on top),
 // Read, Write and the hex text. Only its own buttons reach the chip. Unlike the register row it
 // shows Write when ReadOnly is true, keeps its text after a failed read, and neither checks nor
-// redraws from the hex text.
+// redraws from the hex text. Its controls carry their names as object names (a bit box
+// "chkTestMode0(3)").
 class Reg2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Reg2(QWidget* parent = nullptr);
+    explicit Reg2(RegisterContext chip, QWidget* parent = nullptr);
 
     void setCaption(const QString& sName);
     QString Caption() const;
@@ -35,16 +38,7 @@ class Reg2 : public QWidget {
     // The hex text of the checked boxes; also put into the hex box.
     QString BitsToHexVal();
 
-    // The column's controls, for its window and for tests.
     static constexpr int kBits = 16;
-    QCheckBox* bitBox(int i) const { return chkTestMode0[i]; }
-    QColor bitColour(int i) const;
-    QGroupBox* frame() const { return Frame1; }
-    QLineEdit* hexBox() const { return txtVal; }
-    QLabel* prefixLabel() const { return Label47; }
-    QLabel* addressLabel() const { return lblAddr; }
-    QPushButton* readButton() const { return cmdRead; }
-    QPushButton* writeButton() const { return cmdWrite; }
 
   private:
     void chkTestMode0_Click(int Index);
@@ -55,6 +49,7 @@ class Reg2 : public QWidget {
     void buildControls();
     void paintBox(int i, const QColor& c);
 
+    RegisterContext m_chip;
     QGroupBox* Frame1 = nullptr;
     std::array<QCheckBox*, kBits> chkTestMode0{};
     QPushButton* cmdRead = nullptr;

@@ -2,10 +2,10 @@
 
 #include <exception>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
 #include "platform/FailureText.h"
-#include "windows/modSettings.h"
 
 namespace regaccess {
 
@@ -47,15 +47,15 @@ std::optional<std::uint8_t> commandCode(std::optional<std::int16_t> address,
     return static_cast<std::uint8_t>(*address);
 }
 
-bool readWord(std::uint8_t code, std::int16_t& word) {
+bool readWord(const RegisterContext& chip, std::uint8_t code, std::int16_t& word) {
     word = 0;
     const auto attempts = [&] {
         std::int32_t result = 0;
         for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
             // The address is read at each access; the copy keeps the setting safe from the
             // adapter, which gets it by reference.
-            std::int16_t target = modSettings::nSMBAddr;
-            result = frmUSB::instance().ReadSMBusWord_(code, word, target);
+            std::int16_t target = chip.smbAddress();
+            result = chip.adapter.usb().ReadSMBusWord_(code, word, target);
             if (result == 0) break;
         }
         return result;
@@ -64,9 +64,9 @@ bool readWord(std::uint8_t code, std::int16_t& word) {
     return succeeded(operation, guarded(operation, attempts));
 }
 
-bool writeWord(std::uint8_t code, std::int16_t word) {
+bool writeWord(const RegisterContext& chip, std::uint8_t code, std::int16_t word) {
     const auto write = [&] {
-        return frmUSB::instance().WriteSMBusWord_(code, word, modSettings::nSMBAddr);
+        return chip.adapter.usb().WriteSMBusWord_(code, word, chip.smbAddress());
     };
     const QString operation = QStringLiteral("Write");
     return succeeded(operation, guarded(operation, write));

@@ -1,15 +1,13 @@
 #include "tools/Utils.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 #include "platform/Blanks.h"
 #include "platform/NumericText.h"
+#include "platform/PlatformServices.h"
 
 namespace {
 
@@ -29,20 +27,8 @@ QString withoutSeparators(const QString& s) {
     return out;
 }
 
-double realClock() {
-    // Finer than the milliseconds of QTime, so that the wait is never a fraction short.
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    const double seconds = std::chrono::duration<double>(sinceEpoch).count() +
-                           QDateTime::currentDateTime().offsetFromUtc();
-    return std::fmod(seconds, 86400.0);
-}
-
-WaitClock& clockSource() {
-    static WaitClock clock;
-    return clock;
-}
-
-double readClock() { return clockSource() ? clockSource()() : realClock(); }
+// Finer than the milliseconds of QTime, so that the wait is never a fraction short.
+double readClock() { return platform().secondsSinceMidnight(); }
 
 // Handles the pending events, then keeps handling events as they come for up to `maxWaitMs`, so
 // the wait does not keep a processor busy between clock readings.
@@ -105,5 +91,3 @@ void WaitSeconds(const float& sngSeconds) {
         handleEvents(std::clamp(leftMs, 1, kSliceMs));
     }
 }
-
-void setWaitClockForTests(WaitClock clock) { clockSource() = std::move(clock); }

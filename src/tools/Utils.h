@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 // Checks and conversions of hex text typed by the user (hex digits only, no prefix), and a wait
@@ -29,12 +28,6 @@ bool HexToBytes(QString& sText, std::span<std::uint8_t> pBytes, std::int16_t& nC
 QString PadLeftZeros(QString sText, const std::int16_t& nWidth);
 
 // Returns once at least `sngSeconds` of clock time have passed, or when the clock falls below
-// its start (midnight). Window events are handled meanwhile, so other handlers can run; a wait of
-// 0 or less handles the pending events once.
+// its start (midnight). The clock is the platform's time of day. Window events are handled
+// meanwhile, so other handlers can run; a wait of 0 or less handles the pending events once.
 void WaitSeconds(const float& sngSeconds);
-
-// The clock that WaitSeconds reads: local time of day in seconds since midnight. Double precision,
-// so that a wait late in the day is not cut short by rounding. Tests install their own; an empty
-// function restores the real one.
-using WaitClock = std::function<double()>;
-void setWaitClockForTests(WaitClock clock);

@@ -1,7 +1,5 @@
 #include "tools/frmAbout.h"
 
-#include <langinfo.h>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,17 +15,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/PlatformServices.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 
 namespace {
 
 QPointer<frmAbout> g_window;
-std::optional<AboutInfo> g_testInfo;
-
-AboutInfo currentInfo() { return g_testInfo ? *g_testInfo : AboutInfo::fromSystem(); }
 
 void makeWhite(QWidget* w) {
     QPalette pal = w->palette();
@@ -56,18 +53,6 @@ QLabel* centredLabel(QWidget* parent, int left, int top, int width, int height) 
 QDate unsetDate() { return QDate(1899, 12, 30); }
 
 }  // namespace
-
-AboutInfo AboutInfo::fromSystem() {
-    AboutInfo i;
-    i.major = programinfo::versionMajor();
-    i.minor = programinfo::versionMinor();
-    i.revision = programinfo::versionRevision();
-    i.fileDescription = programinfo::fileDescription();
-    i.comments = programinfo::comments();
-    i.legalCopyright = programinfo::legalCopyright();
-    i.dateSeparator = dateSeparatorOf(QString::fromLocal8Bit(nl_langinfo(D_FMT)));
-    return i;
-}
 
 // ---- picture box ----
 
@@ -125,15 +110,21 @@ frmAbout::frmAbout() : QDialog(nullptr) {
     AboutOK = new PictureBox(aboutOKPicture(), this);
     place(AboutOK, 2400, 1560, 1280, 1500);
     AboutOK->onClick = [this] { AboutOK_Click(); };
+
+    nameControls({{Image2, "Image2"},
+                  {Image1, "Image1"},
+                  {Description, "Description"},
+                  {RevisionLabel, "RevisionLabel"},
+                  {badpathlabel, "badpathlabel"},
+                  {AboutOK, "AboutOK"},
+                  {UpdateDate, "UpdateDate"},
+                  {Copyright, "Copyright"},
+                  {comments, "comments"}});
 }
 
 frmAbout::~frmAbout() = default;
 
-frmAbout* frmAbout::instance() { return g_window.data(); }
-
-void frmAbout::setInfoForTests(std::optional<AboutInfo> info) { g_testInfo = std::move(info); }
-
-QString frmAbout::programFilePath() {
+QString programFilePath() {
     return programinfo::pathInFolder(programinfo::executableName() +
                                      programinfo::executableSuffix());
 }
@@ -157,7 +148,7 @@ void frmAbout::Open() {
 }
 
 void frmAbout::Form_Load() {
-    const AboutInfo info = currentInfo();
+    const ProgramVersion info = platform().version();
 
     badpathlabel->setText(QString());
     badpathlabel->adjustSize();
@@ -175,7 +166,7 @@ void frmAbout::Form_Load() {
         badpathlabel->adjustSize();
     }
     UpdateDate->setText(QStringLiteral("Last Updated ") +
-                        aboutDateText(updated, info.dateSeparator));
+                        aboutDateText(updated, dateSeparatorOf(platform().shortDateFormat())));
 
     comments->setText(info.comments);
     Copyright->setText(info.legalCopyright);

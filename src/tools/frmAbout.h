@@ -7,28 +7,25 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
-
-// What the About window shows besides the program file's date: the program's version numbers and
-// version texts, and the system's date separator. The program uses `fromSystem()`.
-struct AboutInfo {
-    int major = 0;
-    int minor = 0;
-    int revision = 0;
-    QString fileDescription;
-    QString comments;
-    QString legalCopyright;
-    QString dateSeparator = QStringLiteral("/");
-
-    static AboutInfo fromSystem();
-};
 
 // The About window: version, last-modified date of the program file and the texts of the version
 // block. One window serves the run: the first opening creates and loads it, a click on the OK
-// picture hides it as it is, closing it through its frame destroys it.
+// picture hides it as it is, closing it through its frame destroys it. Its controls carry their
+// names as object names.
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
+    // The opening: creates and loads the window when there is none, then shows it modally with no
+    // owner. Returns once the window has been hidden or destroyed.
+    static void Open();
+
+    ~frmAbout() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
     // A picture box: shows its picture from the top-left corner, clipped to its own size, and
     // reports a click of the left mouse button.
     class PictureBox : public QWidget {
@@ -46,20 +43,7 @@ class frmAbout : public QDialog {
         bool m_pressed = false;
     };
 
-    // The opening: creates and loads the window when there is none, then shows it modally with no
-    // owner. Returns once the window has been hidden or destroyed.
-    static void Open();
-    // The window of the run, or nullptr when there is none.
-    static frmAbout* instance();
-    // Tests set what the window takes from the system; std::nullopt restores the program's own.
-    static void setInfoForTests(std::optional<AboutInfo> info);
-
-    // The program file whose date is shown: the program folder, one separator, the executable's
-    // name and the platform's executable suffix.
-    static QString programFilePath();
-
-    ~frmAbout() override;
-
+    frmAbout();
     void Form_Load();
     void AboutOK_Click();
 
@@ -73,14 +57,12 @@ class frmAbout : public QDialog {
     QLabel* Copyright = nullptr;
     QLabel* comments = nullptr;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    frmAbout();
     bool m_closed = false;
 };
+
+// The program file whose date the About window shows: the program folder, one separator, the
+// executable's name and the platform's executable suffix.
+QString programFilePath();
 
 // The program's pictures, drawn here: the logo (177 x 36 pixels) and the OK picture (86 x 117).
 QPixmap aboutLogoPicture();

@@ -6,7 +6,9 @@
 #include <exception>
 #include <limits>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/FailureText.h"
 #include "platform/NumericText.h"
@@ -57,7 +59,8 @@ bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 }  // namespace
 
-frmI2COnSMB::frmI2COnSMB(QWidget* parent) : QWidget(parent, Qt::Window) {
+frmI2COnSMB::frmI2COnSMB(AdapterLink& adapter, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_adapter(adapter) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("I2C Commands on SMBus Wires"));
     // Nothing in the window reacts to its size.
@@ -138,6 +141,18 @@ void frmI2COnSMB::buildControls() {
     // An access key presses its button without moving the focus; the address must be valid all
     // the same.
     leave->coverAccessKeys({cmdRead, cmdWrite});
+
+    for (int i : {1, 2, 4, 5, 8}) Label1[i]->setObjectName(controlName("Label1", i));
+    for (int i : {1, 3}) Frame1[i]->setObjectName(controlName("Frame1", i));
+    nameControls({{Label3, "Label3"},
+                  {txtI2CAddr, "txtI2CAddr"},
+                  {txtCmd2, "txtCmd2"},
+                  {txtSz2, "txtSz2"},
+                  {cmdRead, "cmdRead"},
+                  {DataDisplay, "DataDisplay"},
+                  {txtCmd4, "txtCmd4"},
+                  {txtWrBlk4, "txtWrBlk4"},
+                  {cmdWrite, "cmdWrite"}});
 }
 
 std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
@@ -191,8 +206,7 @@ void frmI2COnSMB::cmdRead_Click() {
     std::int16_t nAddr = std::int16_t(*address);
     QString sResponse;
     const auto result = resultOf([&] {
-        return frmUSB::instance().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse,
-                                                    nAddr);
+        return m_adapter.usb().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
     });
     if (!result) return;
     if (*result != 0) {
@@ -239,12 +253,12 @@ void frmI2COnSMB::cmdWrite_Click() {
     BusyGuard busy(this, cmdWrite);
     std::int16_t nAddr = std::int16_t(*address);
     auto result = resultOf([&] {
-        return frmUSB::instance().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
+        return m_adapter.usb().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
     });
     if (!result) return;
     WaitSeconds(kWriteSettleSeconds);
     if (!self || self->m_closed) return;
-    if (*result == 0) result = resultOf([] { return frmUSB::instance().CheckForError(); });
+    if (*result == 0) result = resultOf([this] { return m_adapter.usb().CheckForError(); });
     if (!result) return;
     if (*result != 0)
         dialogs().message(QStringLiteral("Failed Write Block with (decimal) error code : ") +

@@ -11,14 +11,25 @@
 #include <cstdint>
 #include <optional>
 
+class AdapterLink;
+
 // "I2C Commands on SMBus Wires": reads and writes raw I2C data blocks with a command code over
-// the SMBus wires, every value typed as hex digits without a prefix. A top-level window without
-// owner; it deletes itself when the user closes it.
+// the SMBus wires, every value typed as hex digits without a prefix, through the adapter link it
+// is given. A top-level window without owner; it deletes itself when the user closes it. Its
+// controls carry their names as object names ("txtI2CAddr", "Label1(8)").
 class frmI2COnSMB : public QWidget {
     Q_OBJECT
   public:
-    explicit frmI2COnSMB(QWidget* parent = nullptr);
+    explicit frmI2COnSMB(AdapterLink& adapter, QWidget* parent = nullptr);
 
+    // The user has closed the window; it is about to be deleted.
+    bool isClosed() const { return m_closed; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
     // Controls. Label1 and Frame1 are indexed as designed (Label1: 1, 2, 4, 5, 8; Frame1: 1, 3);
     // the other elements stay empty.
     QLabel* Label3 = nullptr;
@@ -44,14 +55,6 @@ class frmI2COnSMB : public QWidget {
     // eight the signed 32-bit value. More than eight digits have no value.
     static std::optional<std::int32_t> fieldNumber(const QString& sText);
 
-    // The user has closed the window; it is about to be deleted.
-    bool isClosed() const { return m_closed; }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
     bool ValidateHexField(QString& sText, const QString& sFieldName);
     // The number of a field, or nothing (after telling the user) when it lies outside
     // `min`..`max` or has no value.
@@ -59,5 +62,6 @@ class frmI2COnSMB : public QWidget {
                                              std::int32_t min, std::int32_t max);
     void buildControls();
 
+    AdapterLink& m_adapter;
     bool m_closed = false;
 };

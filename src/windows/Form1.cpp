@@ -12,7 +12,9 @@
 #include <tuple>
 
 #include "adapter/ChargerAddress.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
+#include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/FailureText.h"
 #include "platform/IniFile.h"
@@ -139,18 +141,17 @@ class BannerClient : public QWidget {
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_adapter(adapter) {
     setWindowTitle(QStringLiteral("Registers"));
 
     auto* client = new BannerClient(this);
     setCentralWidget(client);
 
     // Created in tab order: row 0 (with its own controls), then the column at the right.
-    auto* row0 = new Reg1(client);
+    auto* row0 = makeRow(0);
     place(row0, kRowLeft, kRowTop, kRowWidth, kRowHeight);
     opaque(row0);
     Reg1_i.push_back(row0);
-    RowTag.emplace_back();
     connectRow(row0, 0);
 
     Check1 = new QCheckBox(QStringLiteral("Test mode"), client);
@@ -174,6 +175,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     tmrLog->setInterval(10000);
     tmrRefresh = new WindowTimer(this);
     tmrRefresh->setInterval(10000);
+    CommonDialog1 = new CommonDialog(this);
 
     // Menus. The four items that the window's own check boxes and seconds boxes stand in for are
     // hidden; they keep their handlers and check marks.
@@ -231,17 +233,35 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
 
     resize(twips(kClientWidth), twips(kClientHeight) + menuBar()->sizeHint().height());
+
+    nameControls({{Check1, "Check1"},
+                  {Log, "Log"},
+                  {LogTime, "LogTime"},
+                  {Label1, "Label1"},
+                  {RefreshWrite, "RefreshWrite"},
+                  {RefreshTime, "RefreshTime"},
+                  {Label2, "Label2"},
+                  {tmrLog, "tmrLog"},
+                  {tmrRefresh, "tmrRefresh"},
+                  {CommonDialog1, "CommonDialog1"},
+                  {mnuActions, "mnuActions"},
+                  {mnuSettings, "mnuSettings"},
+                  {mnuOptions, "mnuOptions"},
+                  {mnuHelp, "mnuHelp"},
+                  {mnuReadAll, "mnuReadAll"},
+                  {mnuWriteAll, "mnuWriteAll"},
+                  {mnuReadLog, "mnuReadLog"},
+                  {mnuKeepRefreshing, "mnuKeepRefreshing"},
+                  {mnuExport, "mnuExport"},
+                  {mnuImport, "mnuImport"},
+                  {mnuReadLogInterval, "mnuReadLogInterval"},
+                  {mnuWriteLogInterval, "mnuWriteLogInterval"},
+                  {mnuSMBAddr, "mnuSMBAddr"},
+                  {mnuI2COnSMB, "mnuI2COnSMB"},
+                  {mnuHelpAbout, "mnuHelpAbout"}});
 }
 
 Form1::~Form1() = default;
-
-std::optional<QString> Form1::CommonDialog1(Dialogs::FileMode mode, const QString& title,
-                                            const QString& filter) {
-    std::optional<QString> chosen =
-        dialogs().fileDialog(mode, title, filter, CommonDialog1FileName);
-    if (chosen) CommonDialog1FileName = *chosen;
-    return chosen;
-}
 
 void Form1::connectRow(Reg1* row, int index) {
     connect(row, &Reg1::UserValueChanged, this,
@@ -250,16 +270,26 @@ void Form1::connectRow(Reg1* row, int index) {
             [this, index](const QString& s) { Reg1_i_ReadCompleted(index, s); });
 }
 
+Reg1* Form1::makeRow(int index) {
+    // The address is read at each access: the "SMB Address" item may change it in between.
+    auto* row =
+        new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, centralWidget());
+    row->setObjectName(controlName("Reg1_i", index));
+    row->setProperty(kRowTag, QString());
+    return row;
+}
+
+QString Form1::RowTag(int Index) const { return Reg1_i[Index]->property(kRowTag).toString(); }
+
 Reg1* Form1::addRow(int index) {
     Reg1* previous = Reg1_i[index - 1];
     const QRect prev = previous->geometry();
-    auto* row = new Reg1(centralWidget());
+    auto* row = makeRow(index);
     row->hide();
     row->setGeometry(prev.left(), prev.top() + prev.height(), Reg1_i[0]->width(),
                      Reg1_i[0]->height());
     opaque(row);
     Reg1_i.push_back(row);
-    RowTag.emplace_back();
     connectRow(row, index);
     row->show();
     return row;
@@ -291,7 +321,7 @@ void Form1::Form_Load() {
             row->setCaption(record.items[kCaptionItem]);
             row->setAddress(record.number(kAddressItem));
             row->setReadOnly(!record.writable(kWritableItem));
-            RowTag[i] = sType;
+            row->setProperty(kRowTag, sType);
             if (const RegisterType* type = registerType(sType))
                 row->setUnit(QString::fromLatin1(type->unit));
             if (!sType.isEmpty()) row->setUserValue(QStringLiteral("0"));
@@ -301,7 +331,7 @@ void Form1::Form_Load() {
         }
         file.close();
 
-        if (!frmUSB::instance().OpenFirstFreeDevice())
+        if (!m_adapter.usb().OpenFirstFreeDevice())
             dialogs().message(QStringLiteral(
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
@@ -317,7 +347,7 @@ void Form1::Form_Unload() {
     // A control that raises here must not take the program down on its way out: say what failed
     // and let the close go ahead.
     try {
-        frmUSB::instance().CloseDevice();
+        m_adapter.usb().CloseDevice();
     } catch (const std::exception& e) {
         dialogs().message(failureText(e));
     }

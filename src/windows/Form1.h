@@ -4,34 +4,86 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowTimer.h"
 
+class AdapterLink;
 class Reg1;
+class frmI2COnSMB;
 
 // The start-up window "Registers": one register row per record of "Registers.txt", the bulk
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
 // Its handlers are split over several files by job (start-up, bulk and timers, settings files
-// and address, tool windows).
+// and address, tool windows). It reaches the adapter through the link it is given and hands that
+// on to its rows and tool windows. Every control carries its name as its object name.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Form1(QWidget* parent = nullptr);
+    explicit Form1(AdapterLink& adapter, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
     void Form_Load();
+
+    // Public on the window by its design, though only its own handlers call them.
+    static std::int16_t AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
+                                                std::int32_t sMax, std::int16_t nMask);
+    std::optional<QString> BrowseFile(bool bOpen);
+
+    // The dynamic property of each row that holds its tag: the register type of its record.
+    static constexpr const char* kRowTag = "Tag";
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
     // Shut-down: stops both timers and closes the adapter.
     void Form_Unload();
 
-    // The rows, element 0 first; and the tag (register type) kept with each row.
+    // Typed values, Read All, Write All.
+    void mnuReadAll_Click();
+    void mnuWriteAll_Click();
+    void Reg1_i_ReadCompleted(int Index, const QString& sValue);
+    void Reg1_i_UserValueChanged(int Index, const QString& sUserValue);
+
+    // Logging and refreshing.
+    void Log_Click();
+    void RefreshWrite_Click();
+    void mnuReadLog_Click();
+    void mnuKeepRefreshing_Click();
+    void LogTime_Change();
+    void RefreshTime_Change();
+    void mnuReadLogInterval_Click();
+    void mnuWriteLogInterval_Click();
+    void tmrLog_Timer();
+    void tmrRefresh_Timer();
+
+    // Settings file and SMBus address.
+    void mnuExport_Click();
+    void mnuImport_Click();
+    void mnuSMBAddr_Click();
+
+    // Tool windows.
+    void mnuI2COnSMB_Click();
+    void mnuHelpAbout_Click();
+
+    // A new row, reaching the chip through this window's link at the address in modSettings.
+    Reg1* makeRow(int index);
+    // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
+    Reg1* addRow(int index);
+    void connectRow(Reg1* row, int index);
+    // The tag kept with row `Index`.
+    QString RowTag(int Index) const;
+
+    // The rows, element 0 first; each keeps its tag in its property kRowTag.
     std::vector<Reg1*> Reg1_i;
-    std::vector<QString> RowTag;
 
     // Log and refresh state (seconds).
     std::int16_t nLogInterval = 10;
@@ -48,6 +100,8 @@ class Form1 : public QMainWindow {
     QLabel* Label2 = nullptr;
     WindowTimer* tmrLog = nullptr;
     WindowTimer* tmrRefresh = nullptr;
+    // The window's one file dialog, for the settings file and the log file alike.
+    CommonDialog* CommonDialog1 = nullptr;
 
     // Menus and items.
     QMenu* mnuActions = nullptr;
@@ -66,49 +120,10 @@ class Form1 : public QMainWindow {
     QAction* mnuI2COnSMB = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
-    // The window's one common file dialog: title and filter set for each use; the file name
-    // chosen last is offered again the next time, whichever job asked. Nothing on Cancel.
-    std::optional<QString> CommonDialog1(Dialogs::FileMode mode, const QString& title,
-                                         const QString& filter);
-    QString CommonDialog1FileName;
-
-    // Typed values, Read All, Write All.
-    void mnuReadAll_Click();
-    void mnuWriteAll_Click();
-    void Reg1_i_ReadCompleted(int Index, const QString& sValue);
-    void Reg1_i_UserValueChanged(int Index, const QString& sUserValue);
-    static std::int16_t AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
-                                                std::int32_t sMax, std::int16_t nMask);
-
-    // Logging and refreshing.
-    void Log_Click();
-    void RefreshWrite_Click();
-    void mnuReadLog_Click();
-    void mnuKeepRefreshing_Click();
-    void LogTime_Change();
-    void RefreshTime_Change();
-    void mnuReadLogInterval_Click();
-    void mnuWriteLogInterval_Click();
-    void tmrLog_Timer();
-    void tmrRefresh_Timer();
-
-    // Settings file and SMBus address.
-    std::optional<QString> BrowseFile(bool bOpen);
-    void mnuExport_Click();
-    void mnuImport_Click();
-    void mnuSMBAddr_Click();
-
-    // Tool windows.
-    void mnuI2COnSMB_Click();
-    void mnuHelpAbout_Click();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
-    Reg1* addRow(int index);
-    void connectRow(Reg1* row, int index);
+    AdapterLink& m_adapter;
+    // The one I2C tool window; it has no owner and outlives this window's menu, and it deletes
+    // itself when the user closes it, which empties the pointer.
+    QPointer<frmI2COnSMB> m_i2cWindow;
     // Sets a job's check box to its menu item's check mark without running the box's handler.
     void showJob(QCheckBox* box, const QAction* mark);
 

@@ -105,9 +105,8 @@ void Form1::mnuWriteAll_Click() {
 }
 
 void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
-    if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
-        return;
-    if (!registerType(RowTag[Index])) return;
+    if (Index < 0 || std::size_t(Index) >= Reg1_i.size()) return;
+    if (!registerType(RowTag(Index))) return;
     Reg1* row = Reg1_i[Index];
     // The hex box holds at most four digits, which always make a word.
     const std::int16_t word = numtext::hexValRead(row->Value());
@@ -117,9 +116,8 @@ void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
 }
 
 void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
-    if (Index < 0 || std::size_t(Index) >= Reg1_i.size() || std::size_t(Index) >= RowTag.size())
-        return;
-    const RegisterType* type = registerType(RowTag[Index]);
+    if (Index < 0 || std::size_t(Index) >= Reg1_i.size()) return;
+    const RegisterType* type = registerType(RowTag(Index));
     if (!type) return;
     std::int16_t n = 0;
     try {
@@ -168,9 +166,9 @@ void Form1::mnuReadLog_Click() {
                 QStringLiteral("Press yes to Start Logging. Press No to leave alone."), [this] {
                     std::optional<QString> chosen;
                     try {
-                        chosen = CommonDialog1(Dialogs::FileMode::Save,
-                                               QStringLiteral("Select Log File..."),
-                                               QStringLiteral("Log file(*.txt)|*.txt"));
+                        chosen = CommonDialog1->show(Dialogs::FileMode::Save,
+                                                     QStringLiteral("Select Log File..."),
+                                                     QStringLiteral("Log file(*.txt)|*.txt"));
                     } catch (const std::exception&) {
                         return false;  // a failing dialog is a cancel
                     }

@@ -20,8 +20,8 @@ void showFileFailure(const QString& path, const Failure& f) {
 }  // namespace
 
 std::optional<QString> Form1::BrowseFile(bool bOpen) {
-    auto name = CommonDialog1(bOpen ? Dialogs::FileMode::Open : Dialogs::FileMode::Save,
-                              kBrowseTitle, kSettingsFilter);
+    auto name = CommonDialog1->show(bOpen ? Dialogs::FileMode::Open : Dialogs::FileMode::Save,
+                                    kBrowseTitle, kSettingsFilter);
     if (!name || name->isEmpty()) return std::nullopt;
     return name;
 }

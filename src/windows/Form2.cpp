@@ -9,6 +9,7 @@
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
 #include "windows/DefinitionReader.h"
+#include "windows/modSettings.h"
 
 namespace {
 
@@ -36,19 +37,23 @@ QPixmap drawBackground(const QSize& size) {
 
 }  // namespace
 
-Form2::Form2(QWidget* parent) : QWidget(parent) {
+Form2::Form2(AdapterLink& adapter, QWidget* parent) : QWidget(parent), m_adapter(adapter) {
     setWindowTitle(QStringLiteral("Test registers"));
     resize(twips(16425), twips(9270));
     m_background = drawBackground(size());
 
-    auto* column0 = new Reg2(this);
+    auto* column0 = makeColumn();
     column0->setGeometry(twips(120), twips(720), twips(2535), twips(7215));
     Reg2_i.push_back(column0);
 }
 
+Reg2* Form2::makeColumn() {
+    return new Reg2(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, this);
+}
+
 Reg2* Form2::addColumn(int index) {
     const Reg2* previous = Reg2_i[index - 1];
-    auto* column = new Reg2(this);
+    auto* column = makeColumn();
     column->setGeometry(previous->x() + previous->width(), previous->y(), previous->width(),
                         previous->height());
     column->show();

@@ -3,15 +3,17 @@
 #include <QWidget>
 #include <vector>
 
+class AdapterLink;
 class Reg2;
 
 // The test-register window "Test registers": one test-register column per record of
 // "TestRegisters.txt", side by side. Nothing in the program opens it; whoever creates it runs
-// Form_Load once, as loading the window does.
+// Form_Load once, as loading the window does. Its columns reach the chip through the link it is
+// given, at the SMBus address in modSettings.
 class Form2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form2(QWidget* parent = nullptr);
+    explicit Form2(AdapterLink& adapter, QWidget* parent = nullptr);
 
     // Builds the columns from the file; a failure is shown and keeps the columns built so far.
     void Form_Load();
@@ -23,8 +25,10 @@ class Form2 : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    Reg2* makeColumn();
     // Creates column `index` (1, 2, ...) to the right of column index - 1, with its size.
     Reg2* addColumn(int index);
 
+    AdapterLink& m_adapter;
     QPixmap m_background;
 };

@@ -5,15 +5,11 @@
 
 #include "platform/Failure.h"
 #include "platform/FileWrite.h"
+#include "platform/PlatformServices.h"
 
 namespace logline {
 
 namespace {
-
-std::function<QDateTime()>& clockHook() {
-    static std::function<QDateTime()> hook;
-    return hook;
-}
 
 // The locale's long time format without its time-zone field ("h:mm:ss AP t" -> "h:mm:ss AP");
 // quoted literals are kept as they are.
@@ -33,12 +29,7 @@ QString longTimeFormatWithoutZone(const QLocale& locale) {
 
 }  // namespace
 
-QDateTime now() {
-    const auto& hook = clockHook();
-    return hook ? hook() : QDateTime::currentDateTime();
-}
-
-void setClockForTests(std::function<QDateTime()> clock) { clockHook() = std::move(clock); }
+QDateTime now() { return platform().now(); }
 
 QString timeStamp(const QDateTime& when, const QLocale& locale) {
     const QString date = locale.toString(when.date(), QLocale::ShortFormat);

@@ -4,16 +4,13 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // One line of the read log: its time stamp, its fields, the clock it reads, and its way into the
 // file.
 namespace logline {
 
-// The local date and time now. Tests install their own clock to place a tick (at midnight, for
-// example); an empty function restores the real one.
+// The local date and time now, from the platform services.
 QDateTime now();
-void setClockForTests(std::function<QDateTime()> clock);
 
 // The locale's general date-and-time text to the second: short date, a blank, the long time
 // without a time zone; the date alone when the time is exactly midnight.

@@ -8,20 +8,19 @@
 #include <QTemporaryDir>
 
 #include "adapter/frmUSB.h"
-#include "platform/ProgramInfo.h"
 #include "support/ScriptedControl.h"
+#include "support/ScriptedPlatform.h"
 
 // A scripted control plus a program folder of its own, so the error log can be read back.
 class AdapterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
     }
-    void TearDown() override { programinfo::setFolderForTests(QString()); }
 
     ControlScript& script() { return adapter.script(); }
-    frmUSB& usb() { return frmUSB::instance(); }
+    frmUSB& usb() { return adapter.usb(); }
     QString logPath() const { return QDir(dir.path()).filePath(QStringLiteral("CommErr.log")); }
     // The entries of the error log, oldest first; none when the file is missing.
     QStringList logLines() const {
@@ -38,6 +37,7 @@ class AdapterTest : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedAdapter adapter;
 };
 

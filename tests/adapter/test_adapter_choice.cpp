@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "adapter/AdapterChoice.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/I2cDevAdapter.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
@@ -69,11 +70,6 @@ class AdapterChoiceTest : public ::testing::Test {
             ->addBus(0, "SMBus I801 adapter at efa0", "/sys/devices/pci0000:00/0000:00:1f.4/i2c-0",
                      FakeI2cKernel::kSMBusOnly)
             .chips[0x12] = FakeI2cKernel::registerChip();
-        frmUSB::resetForTests();
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
     }
     void plugInUsbAdapter() {
         kernel->addBus(6, "CP2112 SMBus Bridge on hidraw2",
@@ -83,12 +79,13 @@ class AdapterChoiceTest : public ::testing::Test {
     }
     // The program's start-up on the chosen control: the first free adapter listed and opened.
     bool startUp(const AdapterControlFactory& factory) {
-        setAdapterControlFactory(factory);
-        return frmUSB::instance().OpenFirstFreeDevice();
+        link = std::make_unique<AdapterLink>(factory);
+        return link->usb().OpenFirstFreeDevice();
     }
 
     std::shared_ptr<FakeI2cKernel> kernel = std::make_shared<FakeI2cKernel>();
     std::ostringstream err;
+    std::unique_ptr<AdapterLink> link;
 };
 
 TEST_F(AdapterChoiceTest, WithoutOptionsTheFirstUsbAdapterElseTheSimulatedOne) {
@@ -100,7 +97,6 @@ TEST_F(AdapterChoiceTest, WithoutOptionsTheFirstUsbAdapterElseTheSimulatedOne) {
     EXPECT_TRUE(startUp(factory));
     EXPECT_EQ(kernel->calls, 0);
 
-    frmUSB::resetForTests();
     err.str({});
     plugInUsbAdapter();
     factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
@@ -123,19 +119,17 @@ TEST_F(AdapterChoiceTest, ANamedBusIsTheOneFreeAdapterTheStartUpOpens) {
     plugInUsbAdapter();
     for (const QString& name : {QStringLiteral("i2c-0"), QStringLiteral("/dev/i2c-0")}) {
         SCOPED_TRACE(name.toStdString());
-        frmUSB::resetForTests();
-        err.str({});
+            err.str({});
         auto factory = chooseAdapterControl(AdapterOptions{false, name}, err, kernel);
         EXPECT_EQ(err.str(),
                   "tz58306: using the adapter \"" + name.toStdString() + "\" (--adapter)\n");
         ASSERT_TRUE(startUp(factory));
         EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-0"});
         std::int16_t word = 0, chip = 0x24;
-        EXPECT_EQ(frmUSB::instance().ReadSMBusWord_(0x01, word, chip), 0);
+        EXPECT_EQ(link->usb().ReadSMBusWord_(0x01, word, chip), 0);
     }
 
     // A name that opens nothing fails the start-up, with the reason on the error stream.
-    frmUSB::resetForTests();
     err.str({});
     EXPECT_FALSE(startUp(chooseAdapterControl(AdapterOptions{false, "i2c-42"}, err, kernel)));
     EXPECT_NE(err.str().find("cannot open the adapter \"i2c-42\" (/dev/i2c-42)"), std::string::npos)

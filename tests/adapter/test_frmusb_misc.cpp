@@ -1,17 +1,18 @@
 // One-wire, the adapter's wait and version, GPIO and the two characteristics.
 #include "AdapterTestUtil.h"
-#include "platform/Sleep.h"
 
 namespace {
 
-// Records the sleeps asked for instead of waiting.
+// Records the sleeps asked for instead of waiting; the other services stay as they were.
 class SleepRecorder {
   public:
     SleepRecorder() {
-        setSleeperForTests([this](int ms) { sleeps.push_back(ms); });
+        machine.sleeper = [this](int ms) { sleeps.push_back(ms); };
     }
-    ~SleepRecorder() { setSleeperForTests({}); }
     std::vector<int> sleeps;
+
+  private:
+    ScriptedPlatform machine;
 };
 
 TEST_F(AdapterTest, OneWirePassesTheCallersVariablesAndNeverAsksTheStatus) {
@@ -105,7 +106,7 @@ TEST_F(AdapterTest, KelmCharacteristicPassesValueFirstSleepsAndChecksOnlyAnAccep
         ScriptedAdapter adapter;
         SleepRecorder sleeper;
         QFile::remove(logPath());
-        frmUSB::instance().EnableErrorLog();
+        adapter.usb().EnableErrorLog();
         ControlScript& s = adapter.script();
         ControlScript::Reply r;
         r.result = w(c.control);
@@ -113,7 +114,7 @@ TEST_F(AdapterTest, KelmCharacteristicPassesValueFirstSleepsAndChecksOnlyAnAccep
         s.replyResult(13, w(c.status));
 
         std::int16_t value = 1;
-        const AutomationValue result = frmUSB::instance().SetKelmCharacteristic1(0x10, value);
+        const AutomationValue result = adapter.usb().SetKelmCharacteristic1(0x10, value);
 
         EXPECT_EQ(result, w(c.expected));
         EXPECT_EQ(sleeper.sleeps, (std::vector<int>{150}));

@@ -146,18 +146,33 @@ TEST_F(AdapterTest, OpenFirstUsedDeviceShowsItsMessageOnlyWhenNotOpened) {
 }
 
 TEST_F(AdapterTest, PortAndColourNeverReachTheAdapter) {
-    EXPECT_FALSE(usb().portOneForTests());
-    std::int16_t port = 1;
-    usb().SelectUA3310Port(port);
-    EXPECT_TRUE(usb().portOneForTests());
-    port = 2;
-    usb().SelectUA3310Port(port);
-    EXPECT_FALSE(usb().portOneForTests());
+    for (std::int16_t selected : {1, 2, 1}) {
+        std::int16_t port = selected;
+        usb().SelectUA3310Port(port);
+        EXPECT_EQ(port, selected);
+    }
 
     EXPECT_EQ(usb().GetColor(0, 0xFF), 0xFF);
     EXPECT_EQ(usb().GetColor(-5, 0x80FF80), 0x80FF80);
     EXPECT_TRUE(script().calls.empty());
     EXPECT_EQ(script().instancesMade, 0);
+
+    // No operation reads the port flag: a transfer after the selection goes out exactly as one
+    // from an adapter window that never had a port selected.
+    ScriptedAdapter fresh;
+    for (ScriptedAdapter* a : {&adapter, &fresh}) {
+        std::int16_t data = 0, target = 0x24;
+        a->usb().ReadSMBusWord_(0x12, data, target);
+        EXPECT_EQ(a->usb().WriteSMBusWord_(0x12, 0x1234, 0x24), 0);
+    }
+    const auto& selected = script().calls;
+    const auto& untouched = fresh.script().calls;
+    ASSERT_EQ(selected.size(), untouched.size());
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        EXPECT_EQ(selected[i].dispId, untouched[i].dispId) << i;
+        EXPECT_EQ(selected[i].args, untouched[i].args) << i;
+        EXPECT_EQ(selected[i].byRef, untouched[i].byRef) << i;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "adapter/AdapterCodes.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/I2cDevAdapter.h"
 #include "adapter/frmUSB.h"
 #include "support/FakeI2cKernel.h"
@@ -70,33 +71,28 @@ class I2cDevTest : public ::testing::Test {
                        "/sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0/i2c-3",
                        Kernel::kPlainI2c);
         kernel->addBus(4, "usb-c pd", "/sys/devices/platform/usb-c-pd.0/i2c-4", Kernel::kPlainI2c);
-        frmUSB::resetForTests();
         useBus(QString());
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
     }
 
     // The window's controls offer `only` as their one adapter (none: the USB buses).
     void useBus(const QString& only) {
-        frmUSB::resetForTests();
         auto k = kernel;
         auto* e = &err;
-        setAdapterControlFactory(
+        link = std::make_unique<AdapterLink>(
             [k, e, only] { return std::make_unique<I2cDevAdapter>(k, *e, only); });
     }
     void openWindowOn(int bus) {
         useBus(QStringLiteral("i2c-%1").arg(bus));
         ASSERT_TRUE(usb().OpenFirstFreeDevice());
     }
-    frmUSB& usb() { return frmUSB::instance(); }
+    frmUSB& usb() { return link->usb(); }
     Kernel::Chip& chip(int bus, std::uint16_t address = kChip) {
         return kernel->bus(bus).chips.at(address);
     }
 
     std::shared_ptr<Kernel> kernel = std::make_shared<Kernel>();
     std::ostringstream err;
+    std::unique_ptr<AdapterLink> link;
     std::int16_t target = 36;
 };
 

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "adapter/AdapterCodes.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
+#include "app/Application.h"
 
 namespace {
 
@@ -15,18 +17,10 @@ using namespace adaptercodes;
 // Each test gets a board of its own; the controls the window makes all talk to it.
 class SimulatedAdapterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        frmUSB::resetForTests();
-        auto b = board;
-        setAdapterControlFactory([b] { return std::make_unique<SimulatedAdapter>(b); });
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
-    }
-    frmUSB& usb() { return frmUSB::instance(); }
+    frmUSB& usb() { return link.usb(); }
 
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    AdapterLink link{SimulatedAdapter::factory(board)};
     std::int16_t chip = 36;
 };
 
@@ -269,14 +263,11 @@ TEST(SimulatedChip, WordWritesToTheIdRegistersAreAcceptedAndThenReported) {
         EXPECT_EQ(chip.word(0xFD), 0x1111);
 
         // As a register row writes: the write's result is the status.
-        frmUSB::resetForTests();
-        setAdapterControlFactory([board] { return std::make_unique<SimulatedAdapter>(board); });
-        ASSERT_TRUE(frmUSB::instance().OpenFirstFreeDevice());
-        EXPECT_EQ(frmUSB::instance().WriteSMBusWord_(std::uint8_t(command), 0x2222, 0x24),
+        AdapterLink link(SimulatedAdapter::factory(board));
+        ASSERT_TRUE(link.usb().OpenFirstFreeDevice());
+        EXPECT_EQ(link.usb().WriteSMBusWord_(std::uint8_t(command), 0x2222, 0x24),
                   kSimReadOnlyRegister);
         EXPECT_EQ(chip.word(command), word);
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
     }
 }
 
@@ -294,8 +285,7 @@ TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
 }
 
 TEST(DefaultAdapterControl, IsTheSimulatedAdapter) {
-    setAdapterControlFactory({});
-    const auto control = makeAdapterControl();
+    const auto control = Application::defaultControlFactory()();
     EXPECT_NE(dynamic_cast<SimulatedAdapter*>(control.get()), nullptr);
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Hourglass.h"
+#include "support/Installed.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
     const struct {
@@ -134,9 +135,10 @@ void onNextModal(std::function<void(QWidget*)> handle) {
 TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
     Dialogs& qt = dialogs();
     NullDialogs scripted;
-    setDialogs(&scripted);
-    EXPECT_EQ(&dialogs(), &scripted);
-    setDialogs(nullptr);
+    {
+        ScopedDialogs installed(scripted);
+        EXPECT_EQ(&dialogs(), &scripted);
+    }
     EXPECT_EQ(&dialogs(), &qt);
 }
 

@@ -4,14 +4,13 @@
 #include <QElapsedTimer>
 #include <vector>
 
+#include "platform/PlatformServices.h"
 #include "platform/ProgramInfo.h"
-#include "platform/Sleep.h"
+#include "support/ScriptedPlatform.h"
 
 using namespace programinfo;
 
 TEST(ProgramInfo, RealFolderAndNameAreThoseOfTheRunningFile) {
-    setFolderForTests(QString());
-    setExecutableNameForTests(QString());
     EXPECT_EQ(folder(), QCoreApplication::applicationDirPath());
     EXPECT_FALSE(folder().isEmpty());
     // This test runs as the file "test_program_info", which has no extension here.
@@ -20,13 +19,14 @@ TEST(ProgramInfo, RealFolderAndNameAreThoseOfTheRunningFile) {
               QCoreApplication::applicationDirPath() + QStringLiteral("/Registers.txt"));
 }
 
-TEST(ProgramInfo, OverridesApplyAndEmptyTextRestoresTheRealValues) {
-    setFolderForTests(QStringLiteral("/opt/tz"));
-    setExecutableNameForTests(QStringLiteral("tz58306"));
-    EXPECT_EQ(folder(), QStringLiteral("/opt/tz"));
-    EXPECT_EQ(executableName(), QStringLiteral("tz58306"));
-    setFolderForTests(QString());
-    setExecutableNameForTests(QString());
+TEST(ProgramInfo, InstalledServicesApplyAndTheRealValuesComeBackAfterThem) {
+    {
+        ScriptedPlatform machine;
+        machine.folder = QStringLiteral("/opt/tz");
+        machine.executable = QStringLiteral("tz58306");
+        EXPECT_EQ(folder(), QStringLiteral("/opt/tz"));
+        EXPECT_EQ(executableName(), QStringLiteral("tz58306"));
+    }
     EXPECT_EQ(folder(), QCoreApplication::applicationDirPath());
     EXPECT_EQ(executableName(), QStringLiteral("test_program_info"));
 }
@@ -40,29 +40,30 @@ TEST(ProgramInfo, PathInFolderPutsExactlyOneSeparator) {
         {"/opt/tz", "/opt/tz/tz58306.ini"},
         {"/opt/tz/", "/opt/tz/tz58306.ini"},
     };
+    ScriptedPlatform machine;
     for (const auto& c : cases) {
-        setFolderForTests(QString::fromLatin1(c.folder));
+        machine.folder = QString::fromLatin1(c.folder);
         EXPECT_EQ(pathInFolder(QStringLiteral("tz58306.ini")), QString::fromLatin1(c.path))
             << c.folder;
     }
-    setFolderForTests(QString());
 }
 
-TEST(PlatformSleep, InstalledSleeperReceivesTheCallAndEmptyFunctionRestoresRealSleep) {
+TEST(PlatformSleep, InstalledSleeperReceivesTheCallAndTheRealSleepComesBackAfterIt) {
     std::vector<int> calls;
-    setSleeperForTests([&](int ms) { calls.push_back(ms); });
-    platformSleep(150);
-    platformSleep(0);
-    EXPECT_EQ(calls, (std::vector<int>{150, 0}));
-
-    setSleeperForTests({});
+    {
+        ScriptedPlatform machine;
+        machine.sleeper = [&](int ms) { calls.push_back(ms); };
+        platform().sleep(150);
+        platform().sleep(0);
+        EXPECT_EQ(calls, (std::vector<int>{150, 0}));
+    }
     QElapsedTimer t;
     t.start();
-    platformSleep(30);
+    platform().sleep(30);
     EXPECT_GE(t.elapsed(), 29);
     EXPECT_EQ(calls.size(), 2u);
     // A negative count returns at once instead of waiting for an unsigned-wrapped count.
     t.restart();
-    platformSleep(-5);
+    platform().sleep(-5);
     EXPECT_LT(t.elapsed(), 1000);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/RegisterControls.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 

@@ -25,7 +25,7 @@ using namespace regtest;
 std::string bitStates(const Reg1& row) {
     std::string s;
     for (int i = 15; i >= 0; --i) {
-        const BitButton* b = row.bitButton(i);
+        const BitButton* b = bitButton(row, i);
         const char c = b->state() == BitButton::State::Set     ? '1'
                        : b->state() == BitButton::State::Clear ? '0'
                                                                : '-';
@@ -38,7 +38,7 @@ std::string bitStates(const Reg1& row) {
 // The colours from bit 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
 std::string bitColours(const Reg1& row) {
     std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(row.bitButton(i)->colour());
+    for (int i = 15; i >= 0; --i) s += colourLetter(bitButton(row, i)->colour());
     return s;
 }
 
@@ -66,7 +66,7 @@ class Reg1Test : public ::testing::Test {
 
     ScriptedAdapter adapter;
     CursorDialogs dlg;
-    Reg1 row;
+    Reg1 row{adapter.registerContext()};
 };
 
 TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
@@ -76,40 +76,40 @@ TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
         int l, t, wd, h;
     };
     const Place places[] = {
-        {"frame", row.frame(), 0, 0, 11295, 1215},
-        {"hex box", row.hexBox(), 8040, 360, 735, 285},
-        {"hex label", row.hexLabel(), 8760, 360, 495, 255},
-        {"user value", row.userValueBox(), 8040, 720, 735, 285},
-        {"unit", row.unitLabel(), 8760, 720, 495, 255},
-        {"Read", row.readButton(), 9240, 240, 615, 375},
-        {"Write", row.writeButton(), 9240, 720, 615, 375},
-        {"address", row.addressLabel(), 7200, 960, 615, 135},
-        {"note", row.noteLabel(), 9960, 120, 1335, 975},
-        {"bit 15", row.bitButton(15), 240, 360, 495, 495},
-        {"bit 0", row.bitButton(0), 7440, 360, 495, 495},
+        {"frame", frame(row), 0, 0, 11295, 1215},
+        {"hex box", hexBox(row), 8040, 360, 735, 285},
+        {"hex label", hexLabel(row), 8760, 360, 495, 255},
+        {"user value", userValueBox(row), 8040, 720, 735, 285},
+        {"unit", unitLabel(row), 8760, 720, 495, 255},
+        {"Read", readButton(row), 9240, 240, 615, 375},
+        {"Write", writeButton(row), 9240, 720, 615, 375},
+        {"address", addressLabel(row), 7200, 960, 615, 135},
+        {"note", noteLabel(row), 9960, 120, 1335, 975},
+        {"bit 15", bitButton(row, 15), 240, 360, 495, 495},
+        {"bit 0", bitButton(row, 0), 7440, 360, 495, 495},
     };
     for (const Place& p : places) {
         const QRect r(p.w->mapTo(&row, QPoint(0, 0)), p.w->size());
         EXPECT_EQ(r, QRect(twips(p.l), twips(p.t), twips(p.wd), twips(p.h))) << p.name;
     }
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(row.bitButton(i)->x(), twips(7440 - 480 * i)) << "bit " << i;
+        EXPECT_EQ(bitButton(row, i)->x(), twips(7440 - 480 * i)) << "bit " << i;
 
     EXPECT_EQ(row.Caption(), "Charge Option (Addr 0x12)");
     EXPECT_EQ(row.Unit(), "hex");
     EXPECT_EQ(row.Note(), "Set to 8.128 A Maximum");
     EXPECT_EQ(row.Value(), "");
     EXPECT_EQ(row.UserValue(), "");
-    EXPECT_EQ(row.readButton()->text(), "Read");
-    EXPECT_EQ(row.writeButton()->text(), "Write");
-    EXPECT_EQ(row.hexLabel()->text(), "hex");
+    EXPECT_EQ(readButton(row)->text(), "Read");
+    EXPECT_EQ(writeButton(row)->text(), "Write");
+    EXPECT_EQ(hexLabel(row)->text(), "hex");
     EXPECT_FALSE(row.ReadOnly());
-    EXPECT_TRUE(row.userValueBox()->isHidden());
-    EXPECT_TRUE(row.unitLabel()->isHidden());
-    EXPECT_TRUE(row.addressLabel()->isHidden());
-    EXPECT_TRUE(row.noteLabel()->isHidden());
-    EXPECT_EQ(row.hexBox()->maxLength(), 4);
-    EXPECT_EQ(row.userValueBox()->maxLength(), 5);
+    EXPECT_TRUE(userValueBox(row)->isHidden());
+    EXPECT_TRUE(unitLabel(row)->isHidden());
+    EXPECT_TRUE(addressLabel(row)->isHidden());
+    EXPECT_TRUE(noteLabel(row)->isHidden());
+    EXPECT_EQ(hexBox(row)->maxLength(), 4);
+    EXPECT_EQ(userValueBox(row)->maxLength(), 5);
     EXPECT_EQ(bitStates(row), "----------------");
     EXPECT_EQ(bitColours(row), "ssssssssssssssss");
     const char* const batDepletion =
@@ -134,11 +134,12 @@ TEST_F(Reg1Test, NewRowIsLaidOutAndGrayed) {
         watchdog,
         "ACOK next time delay 0: 150ms; 1: 1.3s",
     };
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(row.bitButton(i)->toolTip(), toolTips[i]) << "bit " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bitButton(row, i)->toolTip(), toolTips[i]) << "bit " << i;
 
-    Reg1 fresh;
+    Reg1 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.Address(), 0);
-    EXPECT_EQ(fresh.addressLabel()->text(), "Label1");
+    EXPECT_EQ(addressLabel(fresh)->text(), "Label1");
 }
 
 TEST_F(Reg1Test, SuccessfulReadShowsWordBitsAndRaisesOneEvent) {
@@ -162,7 +163,7 @@ TEST_F(Reg1Test, SuccessfulReadShowsWordBitsAndRaisesOneEvent) {
     EXPECT_EQ(events, QStringList{"F902"});
     EXPECT_TRUE(hourglassInHandler);
     EXPECT_EQ(row.UserValue(), "");
-    EXPECT_FALSE(row.userValueBox()->isHidden());
+    EXPECT_FALSE(userValueBox(row)->isHidden());
     ASSERT_EQ(reads().size(), 1u);
     const auto call = reads()[0];
     EXPECT_EQ(call.args[0].toInt(), 0x12);
@@ -229,7 +230,7 @@ TEST_F(Reg1Test, WriteRegSendsTheWordOfTheHexText) {
     } cases[] = {{"", 0}, {"F902", -1790}, {"12G", 18}, {"0x12", 0}, {" 12", 18}, {"f", 15}};
     for (const auto& c : cases) {
         adapter.script().calls.clear();
-        row.hexBox()->setText(c.text);
+        hexBox(row)->setText(c.text);
         row.WriteReg();
         ASSERT_EQ(writes().size(), 1u) << c.text;
         const auto call = writes()[0];
@@ -267,26 +268,26 @@ TEST_F(Reg1Test, FailedWriteIsShownOnceWithItsCode) {
 }
 
 TEST_F(Reg1Test, BitDescriptionSetsToolTipsFromBitZero) {
-    const QString bit2 = row.bitButton(2)->toolTip();
+    const QString bit2 = bitButton(row, 2)->toolTip();
 
     row.setBitDescription("");
-    EXPECT_EQ(row.bitButton(0)->toolTip(), "Charge Inhibit 0: Enable Charge; 1: Inhibit Charge");
+    EXPECT_EQ(bitButton(row, 0)->toolTip(), "Charge Inhibit 0: Enable Charge; 1: Inhibit Charge");
 
     row.setBitDescription("A|B");
-    EXPECT_EQ(row.bitButton(0)->toolTip(), "A");
-    EXPECT_EQ(row.bitButton(1)->toolTip(), "B");
-    EXPECT_EQ(row.bitButton(2)->toolTip(), bit2);
-    EXPECT_EQ(row.bitButton(15)->toolTip(), "ACOK next time delay 0: 150ms; 1: 1.3s");
+    EXPECT_EQ(bitButton(row, 0)->toolTip(), "A");
+    EXPECT_EQ(bitButton(row, 1)->toolTip(), "B");
+    EXPECT_EQ(bitButton(row, 2)->toolTip(), bit2);
+    EXPECT_EQ(bitButton(row, 15)->toolTip(), "ACOK next time delay 0: 150ms; 1: 1.3s");
 
     QStringList twenty;
     for (int i = 0; i < 20; ++i) twenty << QString("d%1").arg(i);
     row.setBitDescription(twenty.join('|'));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(row.bitButton(i)->toolTip(), twenty[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bitButton(row, i)->toolTip(), twenty[i]);
 
     row.setBitDescription("x||");
-    EXPECT_EQ(row.bitButton(1)->toolTip(), "");
-    EXPECT_EQ(row.bitButton(2)->toolTip(), "");
-    EXPECT_EQ(row.bitButton(3)->toolTip(), "d3");
+    EXPECT_EQ(bitButton(row, 1)->toolTip(), "");
+    EXPECT_EQ(bitButton(row, 2)->toolTip(), "");
+    EXPECT_EQ(bitButton(row, 3)->toolTip(), "d3");
     EXPECT_EQ(bitColours(row), "ssssssssssssssss") << "setting descriptions redraws nothing";
 }
 
@@ -297,8 +298,8 @@ TEST_F(Reg1Test, OnlyExactRsvdIsSilverAndAClickRepaintsIt) {
     EXPECT_EQ(bitColours(row), "rrrrrrrrrrrssggg");
     EXPECT_EQ(bitStates(row), "0000000000001111");
 
-    row.bitButton(3)->click();
-    row.bitButton(4)->click();
+    bitButton(row, 3)->click();
+    bitButton(row, 4)->click();
     EXPECT_EQ(bitColours(row), "rrrrrrrrrrrgrggg");
     EXPECT_EQ(row.Value(), "17");
 
@@ -310,7 +311,7 @@ TEST_F(Reg1Test, OnlyExactRsvdIsSilverAndAClickRepaintsIt) {
 
 TEST_F(Reg1Test, ValueSetRedrawsAndRewritesTheTextOnlyWhenABitChanged) {
     QStringList texts;
-    QObject::connect(row.hexBox(), &QLineEdit::textChanged, [&](const QString& s) { texts << s; });
+    QObject::connect(hexBox(row), &QLineEdit::textChanged, [&](const QString& s) { texts << s; });
 
     row.setValue("0");
     row.setValue("f902");
@@ -354,9 +355,9 @@ TEST_F(Reg1Test, ValueBeyondSixteenBitsFailsAfterShowingFourCharacters) {
 TEST_F(Reg1Test, UserValueShowsBoxAndUnitForGood) {
     row.setUserValue("0");
     EXPECT_EQ(row.UserValue(), "0");
-    EXPECT_FALSE(row.userValueBox()->isHidden());
-    EXPECT_FALSE(row.unitLabel()->isHidden());
-    EXPECT_EQ(row.unitLabel()->text(), "hex");
+    EXPECT_FALSE(userValueBox(row)->isHidden());
+    EXPECT_FALSE(unitLabel(row)->isHidden());
+    EXPECT_EQ(unitLabel(row)->text(), "hex");
 
     row.setUnit("mA");
     EXPECT_EQ(row.Unit(), "mA");
@@ -366,18 +367,18 @@ TEST_F(Reg1Test, UserValueShowsBoxAndUnitForGood) {
     replyRead(0, 5);
     row.Read();
     EXPECT_EQ(row.UserValue(), "");
-    EXPECT_FALSE(row.userValueBox()->isHidden());
-    EXPECT_FALSE(row.unitLabel()->isHidden());
+    EXPECT_FALSE(userValueBox(row)->isHidden());
+    EXPECT_FALSE(unitLabel(row)->isHidden());
 
-    Reg1 other;
+    Reg1 other{adapter.registerContext()};
     other.setUnit("mV");
-    EXPECT_TRUE(other.unitLabel()->isHidden()) << "setting the unit does not show it";
+    EXPECT_TRUE(unitLabel(other)->isHidden()) << "setting the unit does not show it";
 }
 
 TEST_F(Reg1Test, ReadOnlyHidesWriteButStillReadsAndWrites) {
     row.setReadOnly(true);
     EXPECT_TRUE(row.ReadOnly());
-    EXPECT_TRUE(row.writeButton()->isHidden());
+    EXPECT_TRUE(writeButton(row)->isHidden());
 
     replyRead(0, 3);
     row.Read();
@@ -388,29 +389,29 @@ TEST_F(Reg1Test, ReadOnlyHidesWriteButStillReadsAndWrites) {
 
     row.setReadOnly(false);
     EXPECT_FALSE(row.ReadOnly());
-    EXPECT_FALSE(row.writeButton()->isHidden());
+    EXPECT_FALSE(writeButton(row)->isHidden());
 }
 
 TEST_F(Reg1Test, NoteAndCaptionAreKeptAndTheNoteStaysHidden) {
     row.setCaption("Charge Current (Addr 0x14)");
     row.setNote("Check limits");
     EXPECT_EQ(row.Caption(), "Charge Current (Addr 0x14)");
-    EXPECT_EQ(row.frame()->title(), "Charge Current (Addr 0x14)");
+    EXPECT_EQ(frame(row)->title(), "Charge Current (Addr 0x14)");
     EXPECT_EQ(row.Note(), "Check limits");
-    EXPECT_TRUE(row.noteLabel()->isHidden());
+    EXPECT_TRUE(noteLabel(row)->isHidden());
 }
 
 TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     row.setAddress(-5);
     EXPECT_EQ(row.Address(), -5);
-    EXPECT_EQ(row.addressLabel()->text(), "-5");
+    EXPECT_EQ(addressLabel(row)->text(), "-5");
 
     row.setValue("12");
     row.Read();
     row.WriteReg();
     row.setAddress(256);
     row.Read();
-    Reg1 unset;
+    Reg1 unset{adapter.registerContext()};
     unset.setValue("12");
     unset.Read();
     unset.WriteReg();
@@ -464,10 +465,10 @@ TEST_F(Reg1Test, BitsToHexValOnANewRowIsZero) {
 
 TEST_F(Reg1Test, ProgramSettingTheSameStateRunsNoClickSteps) {
     row.setValue("1");
-    row.hexBox()->setText("01");
-    row.bitButton(0)->setState(BitButton::State::Set);
+    hexBox(row)->setText("01");
+    bitButton(row, 0)->setState(BitButton::State::Set);
     EXPECT_EQ(row.Value(), "01") << "no change, no click steps";
-    row.bitButton(0)->setState(BitButton::State::Clear);
+    bitButton(row, 0)->setState(BitButton::State::Clear);
     EXPECT_EQ(row.Value(), "0");
     EXPECT_EQ(bitColours(row).back(), 'r');
 }
@@ -503,19 +504,19 @@ class Reg1WindowTest : public Reg1Test {
 
 TEST_F(Reg1WindowTest, ClickingABitOfARowShowingZeroShowsThatBit) {
     row.setValue("0");
-    QTest::mouseClick(row.bitButton(4), Qt::LeftButton);
+    QTest::mouseClick(bitButton(row, 4), Qt::LeftButton);
     EXPECT_EQ(row.Value(), "10");
     EXPECT_EQ(bitStates(row), "0000000000010000");
     EXPECT_EQ(bitColours(row), "rrrrrrrrrrrgrrrr");
 
-    QTest::mouseClick(row.bitButton(4), Qt::LeftButton);
+    QTest::mouseClick(bitButton(row, 4), Qt::LeftButton);
     EXPECT_EQ(row.Value(), "0");
     EXPECT_EQ(bitColours(row), "rrrrrrrrrrrrrrrr");
     EXPECT_TRUE(adapter.script().calls.empty()) << "a click writes nothing";
 }
 
 TEST_F(Reg1WindowTest, ClickingAGrayedBitSetsIt) {
-    QTest::mouseClick(row.bitButton(15), Qt::LeftButton);
+    QTest::mouseClick(bitButton(row, 15), Qt::LeftButton);
     EXPECT_EQ(row.Value(), "8000");
     EXPECT_EQ(bitStates(row), "1---------------");
     EXPECT_EQ(bitColours(row), "gsssssssssssssss");
@@ -523,8 +524,8 @@ TEST_F(Reg1WindowTest, ClickingAGrayedBitSetsIt) {
 
 TEST_F(Reg1WindowTest, LeavingTheHexBoxRedrawsTheBits) {
     row.setValue("0");
-    row.hexBox()->setText("f902");
-    leave(row.hexBox());
+    hexBox(row)->setText("f902");
+    leave(hexBox(row));
     EXPECT_EQ(bitStates(row), "1111100100000010");
     EXPECT_EQ(row.Value(), "F902");
     EXPECT_TRUE(adapter.script().calls.empty());
@@ -534,8 +535,8 @@ TEST_F(Reg1WindowTest, LeavingTheUserValueBoxRaisesTheEventEveryTime) {
     QStringList events;
     QObject::connect(&row, &Reg1::UserValueChanged, [&](const QString& s) { events << s; });
     row.setUserValue("100");
-    leave(row.userValueBox());
-    leave(row.userValueBox());
+    leave(userValueBox(row));
+    leave(userValueBox(row));
     EXPECT_EQ(events, (QStringList{"100", "100"}));
 }
 
@@ -547,7 +548,7 @@ TEST_F(Reg1WindowTest, VisibleBitRepaintsAfterEveryChange) {
             return false;
         }
     } counter;
-    BitButton* b = row.bitButton(0);
+    BitButton* b = bitButton(row, 0);
     b->installEventFilter(&counter);
     QCoreApplication::processEvents();
 

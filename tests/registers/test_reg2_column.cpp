@@ -23,7 +23,7 @@ using namespace regtest;
 std::string boxStates(const Reg2& col) {
     std::string s;
     for (int i = 15; i >= 0; --i) {
-        const Qt::CheckState st = col.bitBox(i)->checkState();
+        const Qt::CheckState st = bitBox(col, i)->checkState();
         s += st == Qt::Checked ? '1' : st == Qt::Unchecked ? '0' : '-';
     }
     return s;
@@ -32,13 +32,13 @@ std::string boxStates(const Reg2& col) {
 // The colours from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
 std::string boxColours(const Reg2& col) {
     std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(col.bitColour(i));
+    for (int i = 15; i >= 0; --i) s += colourLetter(bitColour(col, i));
     return s;
 }
 
 QStringList captions(const Reg2& col) {
     QStringList out;
-    for (int i = 0; i < 16; ++i) out << col.bitBox(i)->text();
+    for (int i = 0; i < 16; ++i) out << bitBox(col, i)->text();
     return out;
 }
 
@@ -57,43 +57,41 @@ class Reg2Test : public ::testing::Test {
     }
     void read(std::int16_t word) {
         replyRead(0, word);
-        col.readButton()->click();
+        readButton(col)->click();
     }
     std::vector<ControlScript::Call> reads() { return adapter.script().callsTo(kOpReadWord); }
     std::vector<ControlScript::Call> writes() { return adapter.script().callsTo(kOpWriteWord); }
 
     ScriptedAdapter adapter;
     CursorDialogs dlg;
-    Reg2 col;
+    Reg2 col{adapter.registerContext()};
 };
 
 TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
-    EXPECT_EQ(col.frame()->geometry(), QRect(twips(120), 0, twips(2205), twips(6900)));
+    EXPECT_EQ(frame(col)->geometry(), QRect(twips(120), 0, twips(2205), twips(6900)));
     for (int i : {0, 7, 15})
-        EXPECT_EQ(col.bitBox(i)->geometry(),
+        EXPECT_EQ(bitBox(col, i)->geometry(),
                   QRect(twips(120), twips(5760 - 360 * i), twips(2100), twips(255)))
             << "bit " << i;
-    EXPECT_EQ(col.readButton()->geometry(), QRect(twips(120), twips(6120), twips(735), twips(255)));
-    EXPECT_EQ(col.writeButton()->geometry(),
-              QRect(twips(120), twips(6480), twips(735), twips(255)));
-    EXPECT_EQ(col.prefixLabel()->geometry(),
-              QRect(twips(900), twips(6555), twips(165), twips(255)));
-    EXPECT_EQ(col.hexBox()->geometry(), QRect(twips(1080), twips(6480), twips(735), twips(285)));
+    EXPECT_EQ(readButton(col)->geometry(), QRect(twips(120), twips(6120), twips(735), twips(255)));
+    EXPECT_EQ(writeButton(col)->geometry(), QRect(twips(120), twips(6480), twips(735), twips(255)));
+    EXPECT_EQ(prefixLabel(col)->geometry(), QRect(twips(900), twips(6555), twips(165), twips(255)));
+    EXPECT_EQ(hexBox(col)->geometry(), QRect(twips(1080), twips(6480), twips(735), twips(285)));
 
-    EXPECT_EQ(col.bitBox(0)->font().family(), "Microsoft Sans Serif");
-    EXPECT_EQ(col.bitBox(15)->font().pointSizeF(), 8.25);
+    EXPECT_EQ(bitBox(col, 0)->font().family(), "Microsoft Sans Serif");
+    EXPECT_EQ(bitBox(col, 15)->font().pointSizeF(), 8.25);
     EXPECT_EQ(col.Caption(), "0x01 Test Mode 0");
-    EXPECT_EQ(col.prefixLabel()->text(), "0x");
-    EXPECT_EQ(col.readButton()->text(), "Read");
-    EXPECT_EQ(col.writeButton()->text(), "Write");
+    EXPECT_EQ(prefixLabel(col)->text(), "0x");
+    EXPECT_EQ(readButton(col)->text(), "Read");
+    EXPECT_EQ(writeButton(col)->text(), "Write");
     EXPECT_EQ(captions(col), kTestRegisterNames);
     EXPECT_EQ(boxStates(col), "----------------");
     EXPECT_EQ(boxColours(col), "ssssssssssssssss");
     EXPECT_EQ(col.Value(), "");
-    EXPECT_EQ(col.hexBox()->maxLength(), 4);
+    EXPECT_EQ(hexBox(col)->maxLength(), 4);
     EXPECT_TRUE(col.ReadOnly()) << "Write is shown at first";
-    EXPECT_TRUE(col.addressLabel()->isHidden());
-    Reg2 fresh;
+    EXPECT_TRUE(addressLabel(col)->isHidden());
+    Reg2 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.Address(), 0);
 }
 
@@ -130,7 +128,7 @@ TEST_F(Reg2Test, ExactRsvdBoxesAreGreyAfterEveryReadAndColouredByAClick) {
     read(0x0000);
     EXPECT_EQ(boxColours(col), "rrrrrrrrrrrrsrrs");
 
-    col.bitBox(0)->click();
+    bitBox(col, 0)->click();
     EXPECT_EQ(boxColours(col).back(), 'g');
     EXPECT_EQ(col.Value(), "1");
     read(0x0001);
@@ -143,7 +141,7 @@ TEST_F(Reg2Test, FailedReadKeepsTextAndBoxes) {
     replyRead(3);
     replyRead(3);
     replyRead(9);
-    col.readButton()->click();
+    readButton(col)->click();
     EXPECT_EQ(reads().size(), 5u);
     EXPECT_EQ(dlg.texts(), QStringList{"Read ERROR 9"});
     EXPECT_EQ(dlg.hourglassAtMessage, std::vector<bool>{true});
@@ -154,7 +152,7 @@ TEST_F(Reg2Test, FailedReadKeepsTextAndBoxes) {
     replyRead(3);
     replyRead(3);
     replyRead(0, 7);
-    col.readButton()->click();
+    readButton(col)->click();
     EXPECT_EQ(reads().size(), 9u);
     EXPECT_EQ(col.Value(), "7");
     EXPECT_EQ(dlg.texts().size(), 1);
@@ -198,7 +196,7 @@ TEST_F(Reg2Test, ValueSetsOnlyTheTextAndWriteSendsItsWord) {
     for (const auto& c : cases) {
         adapter.script().calls.clear();
         col.setValue(c.text);
-        col.writeButton()->click();
+        writeButton(col)->click();
         ASSERT_EQ(writes().size(), 1u) << c.text;
         EXPECT_EQ(writes()[0].args[0].toInt(), 1);
         EXPECT_EQ(writes()[0].args[1].toInt(), c.word) << c.text;
@@ -212,7 +210,7 @@ TEST_F(Reg2Test, ValueSetsOnlyTheTextAndWriteSendsItsWord) {
 TEST_F(Reg2Test, FailedWriteShowsItsCode) {
     adapter.script().replyResult(kOpWriteWord, std::int16_t(4));
     col.setValue("5");
-    col.writeButton()->click();
+    writeButton(col)->click();
     EXPECT_EQ(writes().size(), 1u);
     EXPECT_EQ(dlg.texts(), QStringList{"Write ERROR 4"});
     EXPECT_EQ(dlg.hourglassAtMessage, std::vector<bool>{true});
@@ -220,26 +218,26 @@ TEST_F(Reg2Test, FailedWriteShowsItsCode) {
 }
 
 TEST_F(Reg2Test, CheckedBoxesMakeTheHexTextAndGrayedCountZero) {
-    col.bitBox(15)->setCheckState(Qt::Checked);
+    bitBox(col, 15)->setCheckState(Qt::Checked);
     EXPECT_EQ(col.Value(), "8000") << "the grayed boxes count 0";
-    col.bitBox(0)->setCheckState(Qt::Checked);
+    bitBox(col, 0)->setCheckState(Qt::Checked);
     EXPECT_EQ(col.Value(), "8001");
-    for (int i = 1; i < 15; ++i) col.bitBox(i)->setCheckState(Qt::Unchecked);
+    for (int i = 1; i < 15; ++i) bitBox(col, i)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(col.Value(), "8001");
     EXPECT_EQ(boxColours(col), "grrrrrrrrrrrrrrg");
     EXPECT_EQ(col.BitsToHexVal(), "8001");
 
-    Reg2 fresh;
+    Reg2 fresh{adapter.registerContext()};
     EXPECT_EQ(fresh.BitsToHexVal(), "0");
     EXPECT_EQ(fresh.Value(), "0");
 }
 
 TEST_F(Reg2Test, ReadOnlyTrueShowsWrite) {
     col.setReadOnly(false);
-    EXPECT_TRUE(col.writeButton()->isHidden());
+    EXPECT_TRUE(writeButton(col)->isHidden());
     EXPECT_FALSE(col.ReadOnly());
     col.setReadOnly(true);
-    EXPECT_FALSE(col.writeButton()->isHidden());
+    EXPECT_FALSE(writeButton(col)->isHidden());
     EXPECT_TRUE(col.ReadOnly());
 }
 
@@ -247,12 +245,12 @@ TEST_F(Reg2Test, AddressUnsetOrOutsideAByteReachesNoAdapter) {
     col.setValue("3");
     col.setAddress(300);
     EXPECT_EQ(col.Address(), 300);
-    EXPECT_EQ(col.addressLabel()->text(), "300");
-    col.readButton()->click();
-    col.writeButton()->click();
-    Reg2 unset;
-    unset.readButton()->click();
-    unset.writeButton()->click();
+    EXPECT_EQ(addressLabel(col)->text(), "300");
+    readButton(col)->click();
+    writeButton(col)->click();
+    Reg2 unset{adapter.registerContext()};
+    readButton(unset)->click();
+    writeButton(unset)->click();
 
     EXPECT_TRUE(adapter.script().calls.empty());
     const QStringList m = dlg.texts();
@@ -269,7 +267,7 @@ TEST_F(Reg2Test, FailureRaisedByTheAdapterIsShown) {
     ControlScript::Reply r;
     r.raise = "adapter unplugged";
     adapter.script().reply(kOpReadWord, r);
-    col.readButton()->click();
+    readButton(col)->click();
     EXPECT_EQ(reads().size(), 2u);
     ASSERT_EQ(dlg.texts().size(), 1);
     EXPECT_TRUE(dlg.texts()[0].contains("adapter unplugged"));
@@ -279,10 +277,10 @@ TEST_F(Reg2Test, FailureRaisedByTheAdapterIsShown) {
 TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Reg2 col;
+    Reg2 col{adapter.registerContext()};
     col.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&col));
-    QCheckBox* box = col.bitBox(4);
+    QCheckBox* box = bitBox(col, 4);
     const QPoint onBox(twips(120), box->height() / 2);
 
     const struct {
@@ -297,10 +295,10 @@ TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
     for (const auto& c : clicks) {
         QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
         EXPECT_EQ(box->checkState(), c.state);
-        EXPECT_EQ(col.bitColour(4), c.colour);
+        EXPECT_EQ(bitColour(col, 4), c.colour);
         EXPECT_EQ(col.Value(), c.hex);
     }
-    EXPECT_EQ(col.bitBox(5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
+    EXPECT_EQ(bitBox(col, 5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
     EXPECT_TRUE(adapter.script().calls.empty()) << "a click writes nothing";
 }
 

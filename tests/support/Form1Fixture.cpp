@@ -5,7 +5,65 @@
 #include <utility>
 
 #include "adapter/DispIds.h"
-#include "platform/ProgramInfo.h"
+
+Form1Controls::Form1Controls(const Form1& f)
+    : Check1(child<QCheckBox>(f, "Check1")),
+      Log(child<QCheckBox>(f, "Log")),
+      LogTime(child<QLineEdit>(f, "LogTime")),
+      Label1(child<QLabel>(f, "Label1")),
+      RefreshWrite(child<QCheckBox>(f, "RefreshWrite")),
+      RefreshTime(child<QLineEdit>(f, "RefreshTime")),
+      Label2(child<QLabel>(f, "Label2")),
+      tmrLog(child<WindowTimer>(f, "tmrLog")),
+      tmrRefresh(child<WindowTimer>(f, "tmrRefresh")),
+      CommonDialog1(child<CommonDialog>(f, "CommonDialog1")),
+      mnuActions(child<QMenu>(f, "mnuActions")),
+      mnuSettings(child<QMenu>(f, "mnuSettings")),
+      mnuOptions(child<QMenu>(f, "mnuOptions")),
+      mnuHelp(child<QMenu>(f, "mnuHelp")),
+      mnuReadAll(child<QAction>(f, "mnuReadAll")),
+      mnuWriteAll(child<QAction>(f, "mnuWriteAll")),
+      mnuReadLog(child<QAction>(f, "mnuReadLog")),
+      mnuKeepRefreshing(child<QAction>(f, "mnuKeepRefreshing")),
+      mnuExport(child<QAction>(f, "mnuExport")),
+      mnuImport(child<QAction>(f, "mnuImport")),
+      mnuReadLogInterval(child<QAction>(f, "mnuReadLogInterval")),
+      mnuWriteLogInterval(child<QAction>(f, "mnuWriteLogInterval")),
+      mnuSMBAddr(child<QAction>(f, "mnuSMBAddr")),
+      mnuI2COnSMB(child<QAction>(f, "mnuI2COnSMB")),
+      mnuHelpAbout(child<QAction>(f, "mnuHelpAbout")) {}
+
+std::vector<Reg1*> rowsOf(const Form1& form) {
+    std::vector<Reg1*> rows;
+    while (auto* row = form.findChild<Reg1*>(controlName("Reg1_i", int(rows.size()))))
+        rows.push_back(row);
+    return rows;
+}
+
+Reg1* rowOf(const Form1& form, int index) { return child<Reg1>(form, "Reg1_i", index); }
+
+QString tagOf(const Reg1& row) { return row.property(Form1::kRowTag).toString(); }
+
+namespace {
+int keptInterval(QAction* prompt, ScriptedDialogs& dlg) {
+    dlg.inputAnswers.push_front(QString());  // answered before any answer queued for the test
+    const std::size_t before = dlg.shown.size();
+    prompt->trigger();
+    if (dlg.shown.size() != before + 1 || dlg.shown.back().kind != ScriptedDialogs::Shown::Input)
+        throw std::logic_error("the interval prompt did not come up");
+    const QString kept = dlg.shown.back().extra;
+    dlg.shown.pop_back();
+    return kept.toInt();
+}
+}  // namespace
+
+int keptLogInterval(const Form1& form, ScriptedDialogs& dlg) {
+    return keptInterval(ui(form).mnuReadLogInterval, dlg);
+}
+
+int keptRefreshInterval(const Form1& form, ScriptedDialogs& dlg) {
+    return keptInterval(ui(form).mnuWriteLogInterval, dlg);
+}
 
 QString localNumber(const char* text) {
     const QLocale system = QLocale::system();
@@ -32,7 +90,7 @@ void Form1Fixture::load(const QByteArray& registers) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(registers), registers.size());
     f.close();
-    programinfo::setFolderForTests(dir.path());
+    machine.folder = dir.path();
     adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
         if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it
             *args[1].ref = AutomationValue(std::int32_t(1));
@@ -44,13 +102,10 @@ void Form1Fixture::load(const QByteArray& registers) {
         *args[1].ref = AutomationValue(it->second);
         return AutomationValue(std::int16_t(0));
     };
-    form = std::make_unique<Form1>();
+    form = std::make_unique<Form1>(adapter.link());
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up showed: " << dlg.shown[0].text.toStdString();
     adapter.script().calls.clear();
 }
 
-void Form1Fixture::TearDown() {
-    form.reset();
-    programinfo::setFolderForTests(QString());
-}
+void Form1Fixture::TearDown() { form.reset(); }

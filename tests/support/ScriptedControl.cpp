@@ -2,6 +2,7 @@
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
+#include "windows/modSettings.h"
 
 std::vector<ControlScript::Call> ControlScript::callsTo(int dispId) const {
     std::vector<Call> out;
@@ -51,13 +52,15 @@ AutomationValue ScriptedControl::invoke(int dispId, std::vector<AutomationArg>& 
     return result;
 }
 
-ScriptedAdapter::ScriptedAdapter() : m_script(std::make_shared<ControlScript>()) {
-    frmUSB::resetForTests();
-    auto script = m_script;
-    setAdapterControlFactory([script] { return std::make_unique<ScriptedControl>(script); });
+ScriptedAdapter::ScriptedAdapter()
+    : m_script(std::make_shared<ControlScript>()), m_link(factory()) {}
+
+AdapterControlFactory ScriptedAdapter::factory() const {
+    return [script = m_script] { return std::make_unique<ScriptedControl>(script); };
 }
 
-ScriptedAdapter::~ScriptedAdapter() {
-    frmUSB::resetForTests();
-    setAdapterControlFactory({});
+frmUSB& ScriptedAdapter::usb() { return m_link.usb(); }
+
+RegisterContext ScriptedAdapter::registerContext() {
+    return {m_link, [] { return modSettings::nSMBAddr; }};
 }

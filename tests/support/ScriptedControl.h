@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "adapter/AdapterControl.h"
+#include "adapter/AdapterLink.h"
+#include "registers/RegisterContext.h"
+
+class frmUSB;
 
 // Scripted stand-in for the adapter control. Every instance the adapter window makes shares one
 // script: the calls are recorded there and the replies taken from there, so a test sees calls
@@ -56,12 +60,24 @@ class ScriptedControl : public AdapterControl {
     int m_instance;
 };
 
-// For the life of the object the adapter window makes scripted controls; the adapter window is
-// reset to "no object" on entry and on exit, so every test starts from a fresh one.
+// A scripted adapter with an adapter link of its own: hand `link()` (or `registerContext()`) to
+// the windows and rows under test, and every control their adapter window makes is a scripted one
+// on this object's script. Each object starts from a fresh adapter window.
 class ScriptedAdapter {
   public:
     ScriptedAdapter();
-    ~ScriptedAdapter();
     ControlScript& script() { return *m_script; }
+    // Makes scripted controls that share this object's script.
+    AdapterControlFactory factory() const;
+    AdapterLink& link() { return m_link; }
+    // The adapter window of the link, made at its first use.
+    frmUSB& usb();
+    // What a register row or column is given by its window: this link and the SMBus address in
+    // modSettings, read at each access.
+    RegisterContext registerContext();
+
     std::shared_ptr<ControlScript> m_script;
+
+  private:
+    AdapterLink m_link;
 };

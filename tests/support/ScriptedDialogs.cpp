@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
-ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
-
 void ScriptedDialogs::message(const QString& text, const QString& title) {
     shown.push_back({Shown::Message, text, title, {}, {}});
 }

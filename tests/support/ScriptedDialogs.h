@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "support/Installed.h"
 
 // Test double for the dialogs: records everything shown and answers from queues. A dialog with no
 // scripted answer fails the running test with its text (a message box needs no answer).
-// Installs itself for its life.
+// Installs itself for its life and then puts back the dialogs installed before.
 class ScriptedDialogs : public Dialogs {
   public:
     struct Shown {
@@ -18,9 +19,6 @@ class ScriptedDialogs : public Dialogs {
         QString extra;  // input box: default text; file dialog: the initial name
         FileMode mode = FileMode::Open;
     };
-
-    ScriptedDialogs();
-    ~ScriptedDialogs() override;
 
     void message(const QString& text, const QString& title) override;
     bool askYesNo(const QString& text, const QString& title) override;
@@ -40,4 +38,7 @@ class ScriptedDialogs : public Dialogs {
     std::vector<QString> messages() const;
     int count(Shown::Kind kind) const;
     void clear() { shown.clear(); }
+
+  private:
+    ScopedDialogs m_installed{*this};
 };

@@ -11,9 +11,12 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
+#include "support/Form1Fixture.h"
+#include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
+#include "support/ToolControls.h"
 #include "tools/frmAbout.h"
 #include "windows/Form1.h"
 
@@ -28,15 +31,14 @@ void touch(const QString& path, const QDateTime& modified) {
     ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
-AboutInfo info(int major, int minor, int revision, const QString& separator = "/") {
-    AboutInfo i;
+ProgramVersion info(int major, int minor, int revision) {
+    ProgramVersion i;
     i.major = major;
     i.minor = minor;
     i.revision = revision;
     i.fileDescription = "Charger evaluation";
     i.comments = "Made for tests";
     i.legalCopyright = "Copyright (C) the testers";
-    i.dateSeparator = separator;
     return i;
 }
 
@@ -48,12 +50,13 @@ struct Seen {
 };
 
 Seen look(frmAbout* w) {
-    return {w->Description->text(),
-            w->RevisionLabel->text(),
-            w->badpathlabel->text(),
-            w->UpdateDate->text(),
-            w->comments->text(),
-            w->Copyright->text(),
+    const AboutControls c = ui(*w);
+    return {c.Description->text(),
+            c.RevisionLabel->text(),
+            c.badpathlabel->text(),
+            c.UpdateDate->text(),
+            c.comments->text(),
+            c.Copyright->text(),
             w->windowTitle(),
             w->isVisible(),
             QApplication::activeModalWidget() == w,
@@ -64,17 +67,13 @@ class AboutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
-        programinfo::setExecutableNameForTests("tz58306");
+        machine.folder = dir.path();
+        machine.executable = "tz58306";
         touch(dir.filePath("tz58306"), march5);
-        frmAbout::setInfoForTests(info(2, 0, 15));
+        machine.programVersion = info(2, 0, 15);
+        machine.dateFormat = "%m/%d/%y";
     }
-    void TearDown() override {
-        delete frmAbout::instance();
-        frmAbout::setInfoForTests(std::nullopt);
-        programinfo::setFolderForTests(QString());
-        programinfo::setExecutableNameForTests(QString());
-    }
+    void TearDown() override { delete aboutWindow(); }
 
     // Opens the window through the main window's handler and runs `inside` once the modal loop
     // runs; `inside` must end the showing (OK or close). Returns what was seen on entry.
@@ -82,7 +81,7 @@ class AboutTest : public ::testing::Test {
         Seen seen;
         QObject guard;
         QTimer::singleShot(0, &guard, [&] {
-            frmAbout* w = frmAbout::instance();
+            frmAbout* w = aboutWindow();
             if (!w) {
                 ADD_FAILURE() << "no About window while opening";
                 return;
@@ -92,17 +91,19 @@ class AboutTest : public ::testing::Test {
         });
         QTimer::singleShot(5000, &guard, [] {
             ADD_FAILURE() << "the About window was still shown";
-            if (frmAbout* w = frmAbout::instance()) w->hide();
+            if (frmAbout* w = aboutWindow()) w->hide();
         });
-        mainWindow.mnuHelpAbout_Click();
+        ui(mainWindow).mnuHelpAbout->trigger();
         return seen;
     }
-    static void clickOK(frmAbout* w) { QTest::mouseClick(w->AboutOK, Qt::LeftButton); }
+    static void clickOK(frmAbout* w) { QTest::mouseClick(ui(*w).AboutOK, Qt::LeftButton); }
     static void closeFrame(frmAbout* w) { w->close(); }
 
+    ScriptedPlatform machine;
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
-    Form1 mainWindow;
+    ScriptedAdapter adapter;
+    Form1 mainWindow{adapter.link()};
     const QDateTime march5{QDate(2012, 3, 5), QTime(14, 30)};
     const QDateTime january2{QDate(2020, 1, 2), QTime(8, 0)};
 };
@@ -118,8 +119,8 @@ TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
     EXPECT_EQ(s.comments, "Made for tests");
     EXPECT_EQ(s.copyright, "Copyright (C) the testers");
     EXPECT_EQ(s.badpath, "");
-    ASSERT_NE(frmAbout::instance(), nullptr);
-    frmAbout* w = frmAbout::instance();
+    ASSERT_NE(aboutWindow(), nullptr);
+    frmAbout* w = aboutWindow();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(twips(6225), twips(4650)));
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::white));
@@ -129,10 +130,10 @@ TEST_F(AboutTest, FirstOpeningLoadsEveryTextAndShowsModally) {
 
 TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {
     struct Case {
-        AboutInfo info;
+        ProgramVersion info;
         const char* revision;
     };
-    AboutInfo empty = info(3, 4, 5);
+    ProgramVersion empty = info(3, 4, 5);
     empty.fileDescription.clear();
     empty.comments.clear();
     empty.legalCopyright.clear();
@@ -144,7 +145,7 @@ TEST_F(AboutTest, VersionNumbersAndTextsShowAsTheyAre) {
         {empty, "Version 3.4.5"},
     };
     for (const Case& c : cases) {
-        frmAbout::setInfoForTests(c.info);
+        machine.programVersion = c.info;
         const Seen s = open(closeFrame);  // closing destroys it: the next case loads afresh
         EXPECT_EQ(s.revision, c.revision);
         EXPECT_EQ(s.description, c.info.fileDescription) << c.revision;
@@ -164,9 +165,9 @@ TEST_F(AboutTest, ProgramFilePathHasOneSeparator) {
         {"/opt/tool", "other", "/opt/tool/other"},
     };
     for (const auto& c : cases) {
-        programinfo::setFolderForTests(c.folder);
-        programinfo::setExecutableNameForTests(c.name);
-        EXPECT_EQ(frmAbout::programFilePath(), c.path) << c.folder;
+        machine.folder = c.folder;
+        machine.executable = c.name;
+        EXPECT_EQ(programFilePath(), c.path) << c.folder;
     }
 }
 
@@ -183,13 +184,13 @@ TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
     EXPECT_EQ(missing.caption, "About tz58306");
 
     // A folder that is really a file: the system refuses the path.
-    programinfo::setFolderForTests(dir.filePath("tz58306.bin"));
+    machine.folder = dir.filePath("tz58306.bin");
     const Seen refused = open(closeFrame);
     EXPECT_EQ(refused.badpath, systemText(ENOTDIR));
     EXPECT_EQ(refused.updateDate, "Last Updated 12/30/1899");
 
     // A file of the bare name beside it: its date shows, no description.
-    programinfo::setFolderForTests(dir.path());
+    machine.folder = dir.path();
     touch(dir.filePath("tz58306"), january2);
     const Seen found = open(closeFrame);
     EXPECT_EQ(found.badpath, "");
@@ -197,9 +198,9 @@ TEST_F(AboutTest, UnreadableDateShowsTheDescriptionAndTheUnsetDate) {
 }
 
 TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
-    programinfo::setFolderForTests(dir.filePath("no such folder"));
+    machine.folder = dir.filePath("no such folder");
     open([](frmAbout* w) {
-        QLabel* l = w->badpathlabel;
+        QLabel* l = ui(*w).badpathlabel;
         EXPECT_FALSE(l->text().isEmpty());
         EXPECT_FALSE(l->wordWrap());
         EXPECT_EQ(l->x(), 0);
@@ -209,18 +210,18 @@ TEST_F(AboutTest, DescriptionStaysOnOneLineAndFitsItsLabel) {
 }
 
 TEST_F(AboutTest, DateUsesTheSystemSeparator) {
-    frmAbout::setInfoForTests(info(2, 0, 15, "."));
+    machine.dateFormat = "%d.%m.%Y";
     EXPECT_EQ(open(clickOK).updateDate, "Last Updated 03.05.2012");
 }
 
 TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
     const Seen first = open(clickOK);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
-    ASSERT_EQ(frmAbout::instance(), first.window);
+    ASSERT_EQ(aboutWindow(), first.window);
     EXPECT_FALSE(first.window->isVisible());
 
     // Neither the version nor the date is read again.
-    frmAbout::setInfoForTests(info(9, 9, 9));
+    machine.programVersion = info(9, 9, 9);
     touch(dir.filePath("tz58306"), january2);
     const Seen second = open(clickOK);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 2);
@@ -234,10 +235,10 @@ TEST_F(AboutTest, OKHidesAndTheNextOpeningShowsTheSameWindowUnchanged) {
 TEST_F(AboutTest, ClosingThroughTheFrameDestroysAndTheNextOpeningLoadsAgain) {
     const Seen first = open(closeFrame);
     EXPECT_EQ(first.updateDate, "Last Updated 03/05/2012");
-    EXPECT_EQ(frmAbout::instance(), nullptr);
+    EXPECT_EQ(aboutWindow(), nullptr);
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 0);
 
-    frmAbout::setInfoForTests(info(9, 8, 7));
+    machine.programVersion = info(9, 8, 7);
     touch(dir.filePath("tz58306"), january2);
     const Seen second = open(clickOK);
     EXPECT_EQ(second.revision, "Version 9.8.7");
@@ -251,7 +252,7 @@ TEST_F(AboutTest, OnlyALeftClickOnTheOKPictureHidesIt) {
             QTest::keyClick(w, key);
             EXPECT_TRUE(w->isVisible()) << "key " << key;
         }
-        QTest::mouseClick(w->AboutOK, Qt::RightButton);
+        QTest::mouseClick(ui(*w).AboutOK, Qt::RightButton);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 300));  // beside the picture
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), w);
@@ -273,12 +274,12 @@ TEST_F(AboutTest, TimersKeepTickingWhileItIsShown) {
 
 TEST_F(AboutTest, TheMenuItemOpensIt) {
     QTimer::singleShot(0, [] {
-        frmAbout* w = frmAbout::instance();
+        frmAbout* w = aboutWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         clickOK(w);
     });
-    mainWindow.mnuHelpAbout->trigger();
+    ui(mainWindow).mnuHelpAbout->trigger();
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::Beep), 1);
 }
 

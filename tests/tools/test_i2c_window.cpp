@@ -12,8 +12,10 @@
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ToolControls.h"
 #include "tools/frmI2COnSMB.h"
 #include "windows/Form1.h"
 
@@ -40,7 +42,8 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 class I2CWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        w = new frmI2COnSMB();
+        w = new frmI2COnSMB(adapter.link());
+        ctl = std::make_unique<I2CWindowControls>(*w);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -64,24 +67,25 @@ class I2CWindow : public ::testing::Test {
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
     QPointer<frmI2COnSMB> w;
+    std::unique_ptr<I2CWindowControls> ctl;  // the window's controls
 };
 
 TEST_F(I2CWindow, OpensWithInitialTextsAndFocusInTheAddressBox) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("I2C Commands on SMBus Wires"));
     EXPECT_EQ(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("12"));
-    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral("00"));
-    EXPECT_EQ(w->txtSz2->text(), QStringLiteral("02"));
-    EXPECT_EQ(w->txtCmd4->text(), QStringLiteral("00"));
-    EXPECT_EQ(w->txtWrBlk4->toPlainText(), QStringLiteral("00"));
-    EXPECT_TRUE(w->DataDisplay->text().isEmpty());
-    EXPECT_TRUE(w->DataDisplay->isReadOnly());
-    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+    EXPECT_EQ(ctl->txtI2CAddr->text(), QStringLiteral("12"));
+    EXPECT_EQ(ctl->txtCmd2->text(), QStringLiteral("00"));
+    EXPECT_EQ(ctl->txtSz2->text(), QStringLiteral("02"));
+    EXPECT_EQ(ctl->txtCmd4->text(), QStringLiteral("00"));
+    EXPECT_EQ(ctl->txtWrBlk4->toPlainText(), QStringLiteral("00"));
+    EXPECT_TRUE(ctl->DataDisplay->text().isEmpty());
+    EXPECT_TRUE(ctl->DataDisplay->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), ctl->txtI2CAddr);
     EXPECT_TRUE(dlg.shown.empty());
 
     // Tab visits the controls in their designed order and comes round again.
-    const QWidget* order[] = {w->cmdRead, w->txtCmd2,  w->txtSz2,      w->txtWrBlk4,
-                              w->txtCmd4, w->cmdWrite, w->DataDisplay, w->txtI2CAddr};
+    const QWidget* order[] = {ctl->cmdRead, ctl->txtCmd2,  ctl->txtSz2,      ctl->txtWrBlk4,
+                              ctl->txtCmd4, ctl->cmdWrite, ctl->DataDisplay, ctl->txtI2CAddr};
     for (const QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
@@ -96,21 +100,21 @@ TEST_F(I2CWindow, ControlsCarryTheirCaptionsFontsAndFrames) {
         const QWidget* frame;  // nullptr: directly on the window
     };
     const Case cases[] = {
-        {w->Label3, "All Values in hexadecimal(No prefix).", true, nullptr},
-        {w->Label1[8], "I2C Address", true, nullptr},
-        {w->txtI2CAddr, "12", true, nullptr},
-        {w->Frame1[1], "Read I2C Data Block", false, nullptr},
-        {w->Label1[1], "I2C Command", false, w->Frame1[1]},
-        {w->txtCmd2, "00", false, w->Frame1[1]},
-        {w->Label1[2], "Read Data Size", false, w->Frame1[1]},
-        {w->txtSz2, "02", false, w->Frame1[1]},
-        {w->cmdRead, "&Read Data", false, w->Frame1[1]},
-        {w->Frame1[3], "Write I2C Data Block", false, nullptr},
-        {w->Label1[4], "I2C Command", false, w->Frame1[3]},
-        {w->txtCmd4, "00", false, w->Frame1[3]},
-        {w->Label1[5], "Data Block", false, w->Frame1[3]},
-        {w->txtWrBlk4, "00", false, w->Frame1[3]},
-        {w->cmdWrite, "&Wri&te Data", false, w->Frame1[3]},
+        {ctl->Label3, "All Values in hexadecimal(No prefix).", true, nullptr},
+        {ctl->Label1[8], "I2C Address", true, nullptr},
+        {ctl->txtI2CAddr, "12", true, nullptr},
+        {ctl->Frame1[1], "Read I2C Data Block", false, nullptr},
+        {ctl->Label1[1], "I2C Command", false, ctl->Frame1[1]},
+        {ctl->txtCmd2, "00", false, ctl->Frame1[1]},
+        {ctl->Label1[2], "Read Data Size", false, ctl->Frame1[1]},
+        {ctl->txtSz2, "02", false, ctl->Frame1[1]},
+        {ctl->cmdRead, "&Read Data", false, ctl->Frame1[1]},
+        {ctl->Frame1[3], "Write I2C Data Block", false, nullptr},
+        {ctl->Label1[4], "I2C Command", false, ctl->Frame1[3]},
+        {ctl->txtCmd4, "00", false, ctl->Frame1[3]},
+        {ctl->Label1[5], "Data Block", false, ctl->Frame1[3]},
+        {ctl->txtWrBlk4, "00", false, ctl->Frame1[3]},
+        {ctl->cmdWrite, "&Wri&te Data", false, ctl->Frame1[3]},
     };
     for (const Case& c : cases) {
         QString text;
@@ -124,7 +128,7 @@ TEST_F(I2CWindow, ControlsCarryTheirCaptionsFontsAndFrames) {
         EXPECT_EQ(c.control->parentWidget(), c.frame ? c.frame : w.data())
             << c.caption.toStdString();
     }
-    EXPECT_EQ(w->DataDisplay->font().bold(), false);
+    EXPECT_EQ(ctl->DataDisplay->font().bold(), false);
     EXPECT_EQ(w->findChild<QMenuBar*>(), nullptr) << "its menus are switched off";
 }
 
@@ -132,7 +136,7 @@ TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
     // Measured with the font each control draws with, against the room it draws in. A label that
     // wraps must fit each of its lines; one that does not, its one line.
     for (const QLabel* l :
-         {w->Label3, w->Label1[8], w->Label1[1], w->Label1[2], w->Label1[4], w->Label1[5]}) {
+         {ctl->Label3, ctl->Label1[8], ctl->Label1[1], ctl->Label1[2], ctl->Label1[4], ctl->Label1[5]}) {
         const QRect room = l->contentsRect();
         const QFontMetrics fm(l->font());
         const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
@@ -142,7 +146,7 @@ TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
             EXPECT_LE(drawn.height(), room.height()) << l->text().toStdString();
         }
     }
-    for (const QPushButton* b : {w->cmdRead, w->cmdWrite}) {
+    for (const QPushButton* b : {ctl->cmdRead, ctl->cmdWrite}) {
         QStyleOptionButton opt;
         opt.initFrom(b);
         opt.text = b->text();
@@ -151,7 +155,7 @@ TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
         EXPECT_LE(needed.width(), room.width()) << b->text().toStdString();
         EXPECT_LE(needed.height(), room.height()) << b->text().toStdString();
     }
-    for (const QGroupBox* g : {w->Frame1[1], w->Frame1[3]}) {
+    for (const QGroupBox* g : {ctl->Frame1[1], ctl->Frame1[3]}) {
         QStyleOptionGroupBox opt;
         opt.initFrom(g);
         opt.text = g->title();
@@ -163,9 +167,9 @@ TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
 }
 
 TEST_F(I2CWindow, DataDisplayCoversNoOtherControl) {
-    const QRect display(w->DataDisplay->mapTo(w, QPoint(0, 0)), w->DataDisplay->size());
-    const QWidget* others[] = {w->Label3,    w->Label1[8], w->txtI2CAddr, w->Frame1[1],
-                               w->Frame1[3], w->txtCmd2,   w->txtSz2,     w->cmdRead};
+    const QRect display(ctl->DataDisplay->mapTo(w, QPoint(0, 0)), ctl->DataDisplay->size());
+    const QWidget* others[] = {ctl->Label3,    ctl->Label1[8], ctl->txtI2CAddr, ctl->Frame1[1],
+                               ctl->Frame1[3], ctl->txtCmd2,   ctl->txtSz2,     ctl->cmdRead};
     for (const QWidget* o : others) {
         const QRect r(o->mapTo(w, QPoint(0, 0)), o->size());
         EXPECT_FALSE(display.intersects(r)) << o->metaObject()->className();
@@ -174,58 +178,58 @@ TEST_F(I2CWindow, DataDisplayCoversNoOtherControl) {
 }
 
 TEST_F(I2CWindow, ReadPadsTheFieldsAndShowsTheBytes) {
-    w->txtCmd2->setText(QStringLiteral("5"));
-    w->txtSz2->setText(QString());
+    ctl->txtCmd2->setText(QStringLiteral("5"));
+    ctl->txtSz2->setText(QString());
     replyRead(0);
-    w->cmdRead->click();
-    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral("05"));
-    EXPECT_EQ(w->txtSz2->text(), QStringLiteral("00"));
+    ctl->cmdRead->click();
+    EXPECT_EQ(ctl->txtCmd2->text(), QStringLiteral("05"));
+    EXPECT_EQ(ctl->txtSz2->text(), QStringLiteral("00"));
     const auto calls = adapter.script().callsTo(kBlockRead);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0], word(5));
     EXPECT_EQ(calls[0].args[2], word(0));
     EXPECT_EQ(calls[0].args[3], word(0x12));
-    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("Read 0 bytes!"));
+    EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("Read 0 bytes!"));
 
     replyRead(0, {0x01, 0xAB});
-    w->txtSz2->setText(QStringLiteral("2"));
-    w->cmdRead->click();
-    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("01AB"));
+    ctl->txtSz2->setText(QStringLiteral("2"));
+    ctl->cmdRead->click();
+    EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("01AB"));
     EXPECT_TRUE(dlg.shown.empty());
-    EXPECT_TRUE(w->cmdRead->isEnabled());
+    EXPECT_TRUE(ctl->cmdRead->isEnabled());
 }
 
 TEST_F(I2CWindow, ReadCommandWithALeadingBlankKeepsItsBlank) {
-    w->txtCmd2->setText(QStringLiteral(" 5"));
-    w->txtI2CAddr->setText(QString());
+    ctl->txtCmd2->setText(QStringLiteral(" 5"));
+    ctl->txtI2CAddr->setText(QString());
     replyRead(0, {0x10});
-    w->cmdRead->click();
-    EXPECT_EQ(w->txtCmd2->text(), QStringLiteral(" 5"));
+    ctl->cmdRead->click();
+    EXPECT_EQ(ctl->txtCmd2->text(), QStringLiteral(" 5"));
     const auto calls = adapter.script().callsTo(kBlockRead);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0], word(5));
     EXPECT_EQ(calls[0].args[3], word(0)) << "an empty address box sends address 0";
-    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("10"));
+    EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("10"));
 }
 
 TEST_F(I2CWindow, FieldsHaveNoLengthLimit) {
     const QString blanks(40000, u' ');
-    w->txtCmd2->setText(blanks + "5");
-    w->txtSz2->setText(blanks + "1");
-    w->txtI2CAddr->setText(blanks + "24");
+    ctl->txtCmd2->setText(blanks + "5");
+    ctl->txtSz2->setText(blanks + "1");
+    ctl->txtI2CAddr->setText(blanks + "24");
     replyRead(0, {0x33});
-    w->cmdRead->click();
-    EXPECT_EQ(w->txtCmd2->text().size(), 40001);
-    EXPECT_EQ(w->txtI2CAddr->text().size(), 40002);
+    ctl->cmdRead->click();
+    EXPECT_EQ(ctl->txtCmd2->text().size(), 40001);
+    EXPECT_EQ(ctl->txtI2CAddr->text().size(), 40002);
     const auto calls = adapter.script().callsTo(kBlockRead);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[0], word(5));
     EXPECT_EQ(calls[0].args[2], word(1));
     EXPECT_EQ(calls[0].args[3], word(0x24));
 
-    w->txtCmd4->setText(blanks + "7");
-    w->cmdWrite->click();
-    EXPECT_EQ(w->txtCmd4->text().size(), 40001);
+    ctl->txtCmd4->setText(blanks + "7");
+    ctl->cmdWrite->click();
+    EXPECT_EQ(ctl->txtCmd4->text().size(), 40001);
     const auto writes = adapter.script().callsTo(kBlockWrite);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].args[0], word(7));
@@ -252,36 +256,36 @@ TEST_F(I2CWindow, RefusedReadFieldsSendNothing) {
         {"5", "1", "12345", "The value for 'I2C Address' is out of range.", "05"},
     };
     for (const auto& c : cases) {
-        w->DataDisplay->setText(QStringLiteral("kept"));
-        w->txtCmd2->setText(QString::fromLatin1(c.cmd));
-        w->txtSz2->setText(QString::fromLatin1(c.size));
-        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        ctl->DataDisplay->setText(QStringLiteral("kept"));
+        ctl->txtCmd2->setText(QString::fromLatin1(c.cmd));
+        ctl->txtSz2->setText(QString::fromLatin1(c.size));
+        ctl->txtI2CAddr->setText(QString::fromLatin1(c.addr));
         dlg.clear();
-        w->cmdRead->click();
+        ctl->cmdRead->click();
         ASSERT_EQ(dlg.messages().size(), 1u) << c.cmd << "/" << c.size << "/" << c.addr;
         EXPECT_EQ(dlg.messages()[0], QString::fromLatin1(c.message));
         EXPECT_TRUE(dlg.shown[0].title.isEmpty()) << "the program's title";
-        EXPECT_EQ(w->txtCmd2->text(), QString::fromLatin1(c.cmdAfter));
-        EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("kept"));
-        EXPECT_TRUE(w->cmdRead->isEnabled());
+        EXPECT_EQ(ctl->txtCmd2->text(), QString::fromLatin1(c.cmdAfter));
+        EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("kept"));
+        EXPECT_TRUE(ctl->cmdRead->isEnabled());
     }
     EXPECT_TRUE(adapter.script().callsTo(kBlockRead).empty());
 }
 
 TEST_F(I2CWindow, FailedReadKeepsTheDisplayAndRestoresTheWindow) {
-    w->DataDisplay->setText(QStringLiteral("01AB"));
+    ctl->DataDisplay->setText(QStringLiteral("01AB"));
     bool busyDuringRead = false;
     adapter.script().handler = [&](int dispId, std::vector<AutomationArg>&) {
         if (dispId == kBlockRead)
-            busyDuringRead = !w->cmdRead->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
+            busyDuringRead = !ctl->cmdRead->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
         return word(-1);
     };
-    w->cmdRead->click();
+    ctl->cmdRead->click();
     EXPECT_TRUE(busyDuringRead);
     ASSERT_EQ(dlg.messages().size(), 1u);
     EXPECT_EQ(dlg.messages()[0], QStringLiteral("Failed Read Data with (decimal) error code : -1"));
-    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("01AB"));
-    EXPECT_TRUE(w->cmdRead->isEnabled());
+    EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("01AB"));
+    EXPECT_TRUE(ctl->cmdRead->isEnabled());
     EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
@@ -290,12 +294,12 @@ TEST_F(I2CWindow, ControlFailureIsShownAndTheWindowRecovers) {
     raise.raise = QStringLiteral("Automation error");
     adapter.script().reply(kBlockRead, raise);
     adapter.script().reply(kBlockWrite, raise);
-    w->cmdRead->click();
-    w->cmdWrite->click();
+    ctl->cmdRead->click();
+    ctl->cmdWrite->click();
     EXPECT_EQ(dlg.messages(), (std::vector<QString>{QStringLiteral("Automation error"),
                                                     QStringLiteral("Automation error")}));
-    EXPECT_TRUE(w->cmdRead->isEnabled());
-    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_TRUE(ctl->cmdRead->isEnabled());
+    EXPECT_TRUE(ctl->cmdWrite->isEnabled());
     EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
@@ -304,10 +308,10 @@ TEST_F(I2CWindow, AStatusQueryThatRaisesAfterTheWaitIsShownInsteadOfACode) {
     ControlScript::Reply raise;
     raise.raise = QStringLiteral("Automation error");
     adapter.script().reply(kErrorStatus, raise);  // the window's query after the wait
-    w->cmdWrite->click();
+    ctl->cmdWrite->click();
     EXPECT_EQ(adapter.script().callsTo(kErrorStatus).size(), 2u);
     EXPECT_EQ(dlg.messages(), (std::vector<QString>{QStringLiteral("Automation error")}));
-    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_TRUE(ctl->cmdWrite->isEnabled());
 }
 
 TEST_F(I2CWindow, WriteSendsTheDataBlock) {
@@ -328,10 +332,10 @@ TEST_F(I2CWindow, WriteSendsTheDataBlock) {
     };
     for (const auto& c : cases) {
         adapter.script().calls.clear();
-        w->txtCmd4->setText(QString::fromLatin1(c.cmd));
-        w->txtWrBlk4->setPlainText(c.data);
-        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
-        w->cmdWrite->click();
+        ctl->txtCmd4->setText(QString::fromLatin1(c.cmd));
+        ctl->txtWrBlk4->setPlainText(c.data);
+        ctl->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        ctl->cmdWrite->click();
         const auto calls = adapter.script().callsTo(kBlockWrite);
         ASSERT_EQ(calls.size(), 1u) << c.cmd;
         EXPECT_EQ(calls[0].args[0], word(c.sentCmd)) << c.cmd;
@@ -340,7 +344,7 @@ TEST_F(I2CWindow, WriteSendsTheDataBlock) {
         EXPECT_TRUE(std::equal(c.sent.begin(), c.sent.end(), buffer.begin())) << c.cmd;
         EXPECT_EQ(calls[0].args[2], word(int(c.sent.size()))) << c.cmd;
         EXPECT_EQ(calls[0].args[3], word(c.sentAddr)) << c.cmd;
-        EXPECT_EQ(w->txtWrBlk4->toPlainText(), c.data) << "the data box keeps its text";
+        EXPECT_EQ(ctl->txtWrBlk4->toPlainText(), c.data) << "the data box keeps its text";
     }
     EXPECT_TRUE(dlg.shown.empty());
 }
@@ -370,16 +374,16 @@ TEST_F(I2CWindow, RefusedWritesSendNothing) {
         {"5", QStringLiteral("01"), "0FFFF", "The value for 'I2C Address' is out of range.", "05"},
     };
     for (const auto& c : cases) {
-        w->txtCmd4->setText(QString::fromLatin1(c.cmd));
-        w->txtWrBlk4->setPlainText(c.data);
-        w->txtI2CAddr->setText(QString::fromLatin1(c.addr));
+        ctl->txtCmd4->setText(QString::fromLatin1(c.cmd));
+        ctl->txtWrBlk4->setPlainText(c.data);
+        ctl->txtI2CAddr->setText(QString::fromLatin1(c.addr));
         dlg.clear();
-        w->cmdWrite->click();
+        ctl->cmdWrite->click();
         ASSERT_EQ(dlg.messages().size(), 1u) << c.cmd;
         EXPECT_EQ(dlg.messages()[0], QString::fromLatin1(c.message));
-        EXPECT_EQ(w->txtCmd4->text(), QString::fromLatin1(c.cmdAfter));
-        EXPECT_EQ(w->txtWrBlk4->toPlainText(), c.data);
-        EXPECT_TRUE(w->cmdWrite->isEnabled());
+        EXPECT_EQ(ctl->txtCmd4->text(), QString::fromLatin1(c.cmdAfter));
+        EXPECT_EQ(ctl->txtWrBlk4->toPlainText(), c.data);
+        EXPECT_TRUE(ctl->cmdWrite->isEnabled());
         EXPECT_TRUE(adapter.script().callsTo(kBlockWrite).empty()) << c.data.toStdString();
     }
 }
@@ -401,16 +405,16 @@ TEST_F(I2CWindow, WriteStatusIsAskedAfterTheWait) {
     };
     bool busyDuringWait = false;
     QTimer::singleShot(100, w, [&] {
-        busyDuringWait = !w->cmdWrite->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
+        busyDuringWait = !ctl->cmdWrite->isEnabled() && w->cursor().shape() == Qt::WaitCursor;
     });
-    w->cmdWrite->click();
+    ctl->cmdWrite->click();
     EXPECT_TRUE(busyDuringWait);
     ASSERT_EQ(statusCalls, 2);
     EXPECT_GE(lastStatusAsked - writeReturned, 300);
     ASSERT_EQ(dlg.messages().size(), 1u);
     EXPECT_EQ(dlg.messages()[0],
               QStringLiteral("Failed Write Block with (decimal) error code : 5"));
-    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_TRUE(ctl->cmdWrite->isEnabled());
     EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
 }
 
@@ -418,7 +422,7 @@ TEST_F(I2CWindow, AFailedWriteIsReportedWithItsCode) {
     adapter.script().replyResult(kBlockWrite, word(9));
     QElapsedTimer elapsed;
     elapsed.start();
-    w->cmdWrite->click();
+    ctl->cmdWrite->click();
     EXPECT_GE(elapsed.elapsed(), 300) << "the wait comes whatever the result";
     EXPECT_EQ(
         dlg.messages(),
@@ -428,13 +432,13 @@ TEST_F(I2CWindow, AFailedWriteIsReportedWithItsCode) {
 
 TEST_F(I2CWindow, ReadDuringTheWriteWaitRunsWhole) {
     replyRead(0, {0x42});
-    QTimer::singleShot(50, w, [&] { w->cmdRead->click(); });
-    w->cmdWrite->click();
-    EXPECT_EQ(w->DataDisplay->text(), QStringLiteral("42"));
+    QTimer::singleShot(50, w, [&] { ctl->cmdRead->click(); });
+    ctl->cmdWrite->click();
+    EXPECT_EQ(ctl->DataDisplay->text(), QStringLiteral("42"));
     EXPECT_EQ(adapter.script().dispIds(),
               (std::vector<int>{kBlockWrite, kErrorStatus, kBlockRead, kErrorStatus}));
-    EXPECT_TRUE(w->cmdRead->isEnabled());
-    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_TRUE(ctl->cmdRead->isEnabled());
+    EXPECT_TRUE(ctl->cmdWrite->isEnabled());
 }
 
 TEST_F(I2CWindow, ClosingDuringTheWriteWaitEndsTheWrite) {
@@ -442,7 +446,7 @@ TEST_F(I2CWindow, ClosingDuringTheWriteWaitEndsTheWrite) {
     adapter.script().replyResult(kErrorStatus, word(5));
     QTimer::singleShot(100, w, [&] { w->close(); });
     // Pressed with the mouse, as the user does: the button may be gone when its press ends.
-    QTest::mouseClick(w->cmdWrite, Qt::LeftButton);
+    QTest::mouseClick(ctl->cmdWrite, Qt::LeftButton);
     flushDeletes();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(adapter.script().callsTo(kErrorStatus).size(), 1u)
@@ -451,36 +455,36 @@ TEST_F(I2CWindow, ClosingDuringTheWriteWaitEndsTheWrite) {
 }
 
 TEST_F(I2CWindow, AddressBoxComplainsWhileTypingAndKeepsTheFocus) {
-    w->txtI2CAddr->clear();
-    QTest::keyClicks(w->txtI2CAddr, QStringLiteral("0x12"));
-    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("0x12"));
+    ctl->txtI2CAddr->clear();
+    QTest::keyClicks(ctl->txtI2CAddr, QStringLiteral("0x12"));
+    EXPECT_EQ(ctl->txtI2CAddr->text(), QStringLiteral("0x12"));
     EXPECT_EQ(dlg.messages(), (std::vector<QString>(3, kAddrChangeMsg)));
 
     dlg.clear();
-    QTest::keyClick(w->txtI2CAddr, Qt::Key_Tab);
+    QTest::keyClick(ctl->txtI2CAddr, Qt::Key_Tab);
     EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+    EXPECT_EQ(QApplication::focusWidget(), ctl->txtI2CAddr);
 
     // A click on a button is a move too: refused, and the button does not act.
     dlg.clear();
-    QTest::mouseClick(w->cmdRead, Qt::LeftButton);
+    QTest::mouseClick(ctl->cmdRead, Qt::LeftButton);
     EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
-    EXPECT_EQ(QApplication::focusWidget(), w->txtI2CAddr);
+    EXPECT_EQ(QApplication::focusWidget(), ctl->txtI2CAddr);
     EXPECT_TRUE(adapter.script().calls.empty());
 
     // Its access key likewise.
     dlg.clear();
-    QTest::keyClick(w->txtI2CAddr, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(ctl->txtI2CAddr, Qt::Key_W, Qt::AltModifier);
     QTest::qWait(300);
     EXPECT_EQ(dlg.messages(), (std::vector<QString>{kAddrLeaveMsg}));
     EXPECT_TRUE(adapter.script().calls.empty());
-    EXPECT_EQ(w->txtI2CAddr->text(), QStringLiteral("0x12"));
+    EXPECT_EQ(ctl->txtI2CAddr->text(), QStringLiteral("0x12"));
 
     // Once the text is hex again the focus moves on without a word.
     dlg.clear();
-    w->txtI2CAddr->setText(QStringLiteral("24"));
-    QTest::keyClick(w->txtI2CAddr, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w->cmdRead);
+    ctl->txtI2CAddr->setText(QStringLiteral("24"));
+    QTest::keyClick(ctl->txtI2CAddr, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ctl->cmdRead);
     EXPECT_TRUE(dlg.shown.empty());
 }
 
@@ -501,48 +505,48 @@ class I2CWindowFromMenu : public ::testing::Test {
 
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Form1 form;
+    Form1 form{adapter.link()};
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     auto open = openWindows();
     ASSERT_EQ(open.size(), 1u);
     QPointer<frmI2COnSMB> first = open[0];
     EXPECT_EQ(first->parentWidget(), nullptr);
-    first->txtCmd2->setText(QStringLiteral("7F"));
+    ui(*first).txtCmd2->setText(QStringLiteral("7F"));
 
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     open = openWindows();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0], first.data());
-    EXPECT_EQ(first->txtCmd2->text(), QStringLiteral("7F"));
+    EXPECT_EQ(ui(*first).txtCmd2->text(), QStringLiteral("7F"));
 
     first->close();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     open = openWindows();
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0]->txtCmd2->text(), QStringLiteral("00"));
+    EXPECT_EQ(ui(*open[0]).txtCmd2->text(), QStringLiteral("00"));
 }
 
 TEST_F(I2CWindowFromMenu, ReopeningDuringTheWaitOfAClosedWindowMakesANewOne) {
-    form.mnuI2COnSMB_Click();
+    ui(form).mnuI2COnSMB->trigger();
     QPointer<frmI2COnSMB> first = openWindows().at(0);
     QPointer<frmI2COnSMB> second;
     QTimer::singleShot(100, &form, [&] {
         first->close();
-        form.mnuI2COnSMB_Click();
+        ui(form).mnuI2COnSMB->trigger();
         auto open = openWindows();
         if (open.size() == 1) second = open[0];
     });
-    first->cmdWrite->click();
+    ui(*first).cmdWrite->click();
     flushDeletes();
     EXPECT_TRUE(first.isNull());
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(second->isVisible());
-    EXPECT_TRUE(second->cmdWrite->isEnabled());
+    EXPECT_TRUE(ui(*second).cmdWrite->isEnabled());
 }
 
 }  // namespace

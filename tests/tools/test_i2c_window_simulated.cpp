@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "adapter/AdapterCodes.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ToolControls.h"
 #include "tools/frmI2COnSMB.h"
 
 namespace {
@@ -40,20 +42,16 @@ class NotedChip : public AdapterControl {
 class I2CWindowOnSimulatedChip : public ::testing::Test {
   protected:
     void SetUp() override {
-        frmUSB::resetForTests();
-        setAdapterControlFactory([this] { return std::make_unique<NotedChip>(board, noted); });
-        ASSERT_TRUE(frmUSB::instance().OpenFirstFreeDevice());  // as the main window's start-up
-        w = new frmI2COnSMB();
+        ASSERT_TRUE(link.usb().OpenFirstFreeDevice());  // as the main window's start-up
+        w = new frmI2COnSMB(link);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        type(w->txtI2CAddr, QStringLiteral("24"));  // where the chip answers
+        type(ui(*w).txtI2CAddr, QStringLiteral("24"));  // where the chip answers
         noted.clear();
     }
     void TearDown() override {
         delete w.data();
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
     }
 
     // Replaces a box's text by typing, as the user does.
@@ -69,15 +67,15 @@ class I2CWindowOnSimulatedChip : public ::testing::Test {
     }
     // What the display shows after the read.
     std::string read(const QString& command, const QString& size) {
-        type(w->txtCmd2, command);
-        type(w->txtSz2, size);
-        QTest::mouseClick(w->cmdRead, Qt::LeftButton);
-        return w->DataDisplay->text().toStdString();
+        type(ui(*w).txtCmd2, command);
+        type(ui(*w).txtSz2, size);
+        QTest::mouseClick(ui(*w).cmdRead, Qt::LeftButton);
+        return ui(*w).DataDisplay->text().toStdString();
     }
     void write(const QString& command, const QString& data) {
-        type(w->txtCmd4, command);
-        type(w->txtWrBlk4, data);
-        QTest::mouseClick(w->cmdWrite, Qt::LeftButton);
+        type(ui(*w).txtCmd4, command);
+        type(ui(*w).txtWrBlk4, data);
+        QTest::mouseClick(ui(*w).cmdWrite, Qt::LeftButton);
     }
     // The result of each call of `dispId` since the last clear.
     std::vector<int> resultsOf(int dispId) const {
@@ -88,12 +86,13 @@ class I2CWindowOnSimulatedChip : public ::testing::Test {
     }
     std::int16_t registerWord(std::uint8_t command) {
         std::int16_t word = 0, target = SimulatedBoard::kChipTarget;
-        EXPECT_EQ(frmUSB::instance().ReadSMBusWord_(command, word, target), 0);
+        EXPECT_EQ(link.usb().ReadSMBusWord_(command, word, target), 0);
         return word;
     }
 
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
     std::vector<std::pair<int, int>> noted;
+    AdapterLink link{[this] { return std::make_unique<NotedChip>(board, noted); }};
     ScriptedDialogs dlg;
     QPointer<frmI2COnSMB> w;
 };
@@ -129,7 +128,7 @@ TEST_F(I2CWindowOnSimulatedChip, ABlockWriteToAnIdRegisterIsAcceptedThenReported
         dlg.messages(),
         std::vector<QString>{QStringLiteral("Failed Write Block with (decimal) error code : ") +
                              QString::number(adaptercodes::kSimReadOnlyRegister)});
-    EXPECT_TRUE(w->cmdWrite->isEnabled());
+    EXPECT_TRUE(ui(*w).cmdWrite->isEnabled());
     EXPECT_EQ(read(QStringLiteral("FE"), QStringLiteral("2")), "5400")
         << "the ID register kept its word";
 }

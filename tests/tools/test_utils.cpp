@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "support/ScriptedPlatform.h"
 #include "tools/Utils.h"
 
 namespace {
@@ -170,11 +171,11 @@ struct SteppingClock {
 
 class UtilsWait : public ::testing::Test {
   protected:
-    void TearDown() override { setWaitClockForTests({}); }
     // Installs `clock` by reference so the test can read what was read.
     void install(SteppingClock& clock) {
-        setWaitClockForTests([&clock] { return clock(); });
+        machine.timeOfDay = [&clock] { return clock(); };
     }
+    ScriptedPlatform machine;
 };
 
 TEST_F(UtilsWait, WaitsAtLeastTheClockTime) {

@@ -160,16 +160,17 @@ TEST_F(BulkForm, EachPlaceReadsTheDecimalSeparatorItsOwnWay) {
         EXPECT_EQ(r.Value(), c.value) << c.typed;
     }
 
-    form->LogTime->setText(QStringLiteral(",5"));
-    EXPECT_EQ(form->tmrLog->interval(), 500);
-    form->LogTime->setText(QStringLiteral(".5"));
-    EXPECT_EQ(form->tmrLog->interval(), 500) << "a point is no separator here";
+    ui(*form).LogTime->setText(QStringLiteral(",5"));
+    EXPECT_EQ(ui(*form).tmrLog->interval(), 500);
+    ui(*form).LogTime->setText(QStringLiteral(".5"));
+    EXPECT_EQ(ui(*form).tmrLog->interval(), 500) << "a point is no separator here";
 
-    dlg.inputAnswers = {QStringLiteral("1,5"), QStringLiteral("2.5")};
-    form->mnuReadLogInterval_Click();
-    EXPECT_EQ(form->nLogInterval, 1);
-    form->mnuReadLogInterval_Click();
-    EXPECT_EQ(form->nLogInterval, 2);
+    dlg.inputAnswers = {QStringLiteral("1,5")};
+    ui(*form).mnuReadLogInterval->trigger();
+    EXPECT_EQ(keptLogInterval(*form, dlg), 1);
+    dlg.inputAnswers = {QStringLiteral("2.5")};
+    ui(*form).mnuReadLogInterval->trigger();
+    EXPECT_EQ(keptLogInterval(*form, dlg), 2);
 }
 
 TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {
@@ -177,7 +178,7 @@ TEST_F(BulkForm, ReadAllShowsTheWordReadAsUserValueOfTypedRowsOnly) {
     chip = {
         {20, std::int16_t(0x1FC5)}, {21, std::int16_t(0x8000)}, {22, 0x40}, {23, 0x40}, {24, 0}};
     row(0).setUserValue(QStringLiteral("8133"));  // same number before: still shown after the read
-    form->mnuReadAll_Click();
+    ui(*form).mnuReadAll->trigger();
     EXPECT_EQ(row(0).Value(), "1FC5");
     EXPECT_EQ(row(0).UserValue(), "8133") << "reading neither limits nor masks";
     EXPECT_EQ(row(1).Value(), "8000");
@@ -197,7 +198,7 @@ TEST_F(BulkForm, ReadAllWithEveryReadFailingStillVisitsEveryRowInOrder) {
              "B,3,,,0\r\n"
              "C,9,Voltage,,1\r\n"));
     row(0).setUserValue(QStringLiteral("64"));
-    form->mnuReadAll_Click();
+    ui(*form).mnuReadAll->trigger();
     const std::vector<int> fourEach = {5, 5, 5, 5, 3, 3, 3, 3, 9, 9, 9, 9};
     EXPECT_EQ(commandsOf(dispid::kReadWord), fourEach);
     EXPECT_EQ(dlg.messages(), (std::vector<QString>(3, QStringLiteral("Read ERROR -7"))));
@@ -217,7 +218,7 @@ TEST_F(BulkForm, WriteAllSkipsReadOnlyRowsAndWritesAnEmptyValueAsZero) {
     row(1).setValue(QStringLiteral("FFFF"));
     row(3).setValue(QStringLiteral("F902"));
     ASSERT_EQ(row(2).Value(), "");
-    form->mnuWriteAll_Click();
+    ui(*form).mnuWriteAll->trigger();
     const auto writes = adapter.script().callsTo(dispid::kWriteWord);
     ASSERT_EQ(writes.size(), 3u);
     const std::pair<int, int> expected[] = {{5, 0x1380}, {9, 0}, {7, -1790}};

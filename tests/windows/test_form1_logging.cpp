@@ -12,9 +12,9 @@
 #include <deque>
 #include <optional>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/DispIds.h"
-#include "adapter/frmUSB.h"
-#include "platform/ProgramInfo.h"
+#include "adapter/SimulatedAdapter.h"
 #include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
 #include "windows/LogLine.h"
@@ -78,10 +78,6 @@ TEST(LogLine, EveryFieldEndsInACommaAndTheLineInCrLf) {
 
 class LoggingForm : public Form1Fixture {
   protected:
-    void TearDown() override {
-        logline::setClockForTests({});
-        Form1Fixture::TearDown();
-    }
     // Clicks `box` with fresh records, answering its Yes/No boxes and file dialogs in order.
     void click(QCheckBox* box, std::deque<bool> yesNo,
                std::deque<std::optional<QString>> files = {}) {
@@ -109,10 +105,26 @@ class LoggingForm : public Form1Fixture {
                << box->isChecked() << "; all should be " << running;
     }
     ::testing::AssertionResult logging(bool running) const {
-        return jobShows(form->tmrLog, form->mnuReadLog, form->Log, running);
+        return jobShows(ui(*form).tmrLog, ui(*form).mnuReadLog, ui(*form).Log, running);
+    }
+    // Starts logging into `path` through the Log box, as the user does, and forgets its boxes.
+    void startLogging(const QString& path) {
+        click(ui(*form).Log, {true}, {path});
+        ASSERT_TRUE(logging(true));
+        dlg.clear();
+    }
+    // The next tick of the log timer appends one line to `path`.
+    ::testing::AssertionResult nextTickLogsTo(const QString& path) {
+        const qsizetype before = fileBytes(path).count("\r\n");
+        ui(*form).tmrLog->Timer();
+        const qsizetype after = fileBytes(path).count("\r\n");
+        if (after == before + 1) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << path.toStdString() << " went from " << before << " to " << after << " lines";
     }
     ::testing::AssertionResult refreshing(bool running) const {
-        return jobShows(form->tmrRefresh, form->mnuKeepRefreshing, form->RefreshWrite, running);
+        return jobShows(ui(*form).tmrRefresh, ui(*form).mnuKeepRefreshing, ui(*form).RefreshWrite,
+                        running);
     }
 };
 
@@ -127,10 +139,11 @@ TEST_F(LoggingForm, TickLogsEveryRowWithAnEmptyFieldForAFailedRead) {
     // The stamp is the time when the reads have finished: before them the clock says otherwise.
     const QDateTime before(QDate(2024, 3, 5), QTime(14, 7, 8));
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    logline::setClockForTests([&] { return adapter.script().calls.empty() ? before : when; });
-    form->sLogFile = dir.filePath("log.txt");
-    form->tmrLog_Timer();
-    EXPECT_EQ(fileBytes(form->sLogFile), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
+    machine.clock = [&] { return adapter.script().calls.empty() ? before : when; };
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
+    ui(*form).tmrLog->Timer();
+    EXPECT_EQ(fileBytes(log), (logline::timeStamp(when) + ",1A,,FF,\r\n").toLocal8Bit());
     EXPECT_EQ(dlg.messages(), std::vector<QString>{"Read ERROR -7"});
 }
 
@@ -138,17 +151,18 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 0x1A}, {2, 0}, {3, std::int16_t(0x8001)}};
     const QDate day(2024, 12, 31);
-    logline::setClockForTests([&] { return QDateTime(day, QTime(0, 0, 0)); });
-    form->sLogFile = dir.filePath("log.txt");
-    QFile old(form->sLogFile);
+    machine.clock = [&] { return QDateTime(day, QTime(0, 0, 0)); };
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
+    QFile old(log);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("earlier line,1,\r\n");
     old.close();
-    form->tmrLog_Timer();
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
+    ui(*form).tmrLog->Timer();
     const QByteArray line =
         (QLocale::system().toString(day, QLocale::ShortFormat) + ",1A,0,8001,\r\n").toLocal8Bit();
-    EXPECT_EQ(fileBytes(form->sLogFile), "earlier line,1,\r\n" + line + line);
+    EXPECT_EQ(fileBytes(log), "earlier line,1,\r\n" + line + line);
 }
 
 // A full disk during a tick: the line goes in whole or not at all, and the message gives the
@@ -157,27 +171,28 @@ TEST_F(LoggingForm, ATickThatFailsPartwayLeavesTheFileAsItWas) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 0x1A}, {2, 0x2B}, {3, 0x3C}};
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
-    logline::setClockForTests([&] { return when; });
+    machine.clock = [&] { return when; };
     const QByteArray line = (logline::timeStamp(when) + ",1A,2B,3C,\r\n").toLocal8Bit();
     const QByteArray earlier = "earlier line,1,\r\n";
-    form->sLogFile = dir.filePath("log.txt");
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     for (const qsizetype room : {qsizetype(0), qsizetype(1), line.size() / 2, line.size() - 1}) {
         SCOPED_TRACE(room);
-        QFile old(form->sLogFile);
+        QFile old(log);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(old.write(earlier), earlier.size());
         old.close();
         dlg.clear();
         {
             FileSizeLimit limit(earlier.size() + room);
-            form->tmrLog_Timer();
+            ui(*form).tmrLog->Timer();
         }
-        EXPECT_EQ(fileBytes(form->sLogFile), earlier);
-        EXPECT_EQ(dlg.messages(), std::vector<QString>{form->sLogFile + " : " + reason});
+        EXPECT_EQ(fileBytes(log), earlier);
+        EXPECT_EQ(dlg.messages(), std::vector<QString>{log + " : " + reason});
         // With room again the next line follows the earlier ones directly.
-        form->tmrLog_Timer();
-        EXPECT_EQ(fileBytes(form->sLogFile), earlier + line);
+        ui(*form).tmrLog->Timer();
+        EXPECT_EQ(fileBytes(log), earlier + line);
     }
 }
 
@@ -185,10 +200,10 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("missing/log.txt");
-    click(form->Log, {true}, {path});
+    click(ui(*form).Log, {true}, {path});
     ASSERT_TRUE(logging(true));
-    form->tmrLog_Timer();
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
+    ui(*form).tmrLog->Timer();
     const auto shown = dlg.messages();
     ASSERT_EQ(shown.size(), 2u);
     for (const QString& m : shown) {
@@ -198,29 +213,30 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
     EXPECT_TRUE(logging(true));
     // Once the folder exists the next tick writes its line.
     ASSERT_TRUE(QDir(dir.path()).mkdir("missing"));
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
     EXPECT_TRUE(fileBytes(path).endsWith(",1,2,3,\r\n")) << fileBytes(path).toStdString();
 }
 
 TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{2, 2}, {3, 3}};  // the first row's read fails and shows a box
-    form->sLogFile = dir.filePath("log.txt");
+    const QString log = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(startLogging(log));
     std::size_t callsBefore = 0, callsAfter = 0;
     dlg.duringMessage = [&] {
         callsBefore = adapter.script().calls.size();
-        form->tmrLog_Timer();
-        form->tmrRefresh_Timer();
-        form->mnuReadAll_Click();
-        form->mnuWriteAll_Click();
+        ui(*form).tmrLog->Timer();
+        ui(*form).tmrRefresh->Timer();
+        ui(*form).mnuReadAll->trigger();
+        ui(*form).mnuWriteAll->trigger();
         callsAfter = adapter.script().calls.size();
     };
-    form->tmrLog_Timer();
+    ui(*form).tmrLog->Timer();
     EXPECT_GT(callsBefore, 0u);
     EXPECT_EQ(callsAfter, callsBefore) << "a second bulk action ran inside the first";
-    EXPECT_EQ(fileBytes(form->sLogFile).count("\r\n"), 1);
+    EXPECT_EQ(fileBytes(log).count("\r\n"), 1);
     // Once the tick is over the next one runs.
-    form->tmrRefresh_Timer();
+    ui(*form).tmrRefresh->Timer();
     EXPECT_EQ(adapter.script().callsTo(dispid::kWriteWord).size(), 2u);
 }
 
@@ -238,7 +254,7 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
                           {"dialog cancelled", true, std::nullopt, 1},
                           {"empty name", true, QString(), 1}};
     for (const Case& c : cases) {
-        click(form->Log, {c.yes},
+        click(ui(*form).Log, {c.yes},
               c.fileDialogs ? std::deque{c.file} : std::deque<std::optional<QString>>{});
         EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog}) << c.name;
         EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), c.fileDialogs) << c.name;
@@ -249,57 +265,59 @@ TEST_F(LoggingForm, DecliningOrCancellingLeavesLoggingOffAndAsksOnlyOnce) {
 
 TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("run.txt");
-    click(form->Log, {true}, {path});
+    click(ui(*form).Log, {true}, {path});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     const auto& fileShown = dlg.shown.back();
     EXPECT_EQ(fileShown.text, "Select Log File...");
     EXPECT_EQ(fileShown.title, "Log file(*.txt)|*.txt");
     EXPECT_EQ(fileShown.mode, Dialogs::FileMode::Save);
     EXPECT_TRUE(logging(true));
-    EXPECT_EQ(form->sLogFile, path);
     EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
+    EXPECT_TRUE(nextTickLogsTo(path));
 
     // Declining the stop: logging goes on and the box, turned over by the click, is checked again.
-    click(form->Log, {false});
+    click(ui(*form).Log, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(true));
 
     // Yes to the stop: stopped, and the same action does not offer a new start.
-    click(form->Log, {true});
+    click(ui(*form).Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(false));
 
     // A new start asks for the file again, offering the last one, and logs to the new choice.
     const QString next = dir.filePath("next.txt");
-    click(form->Log, {true}, {next});
+    click(ui(*form).Log, {true}, {next});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     EXPECT_EQ(dlg.shown.back().extra, path);
     EXPECT_TRUE(logging(true));
-    EXPECT_EQ(form->sLogFile, next);
+    EXPECT_TRUE(nextTickLogsTo(next));
+    EXPECT_EQ(fileBytes(path).count("\r\n"), 1) << "the earlier file got the tick";
 }
 
 TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
-    click(form->Log, {true}, {dir.filePath("log.txt")});
+    click(ui(*form).Log, {true}, {dir.filePath("log.txt")});
     ASSERT_TRUE(logging(true));
 
-    click(form->RefreshWrite, {true});
+    click(ui(*form).RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
     EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::File), 0);
     EXPECT_TRUE(refreshing(true));
     EXPECT_TRUE(logging(true)) << "starting the refresh touched the log";
 
-    click(form->Log, {true});
+    click(ui(*form).Log, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(false));
     EXPECT_TRUE(refreshing(true)) << "stopping the log stopped the refresh";
 
     // Declining the refresh stop leaves it running; Yes stops it.
-    click(form->RefreshWrite, {false});
+    click(ui(*form).RefreshWrite, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(true));
-    click(form->RefreshWrite, {true});
+    click(ui(*form).RefreshWrite, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(false));
 }
@@ -308,24 +326,25 @@ TEST_F(LoggingForm, TheTwoJobsStartAndStopIndependently) {
 // handler runs, and the handler must still decide on the job's state.
 TEST_F(LoggingForm, TriggeringAJobsMenuItemStartsAndStopsItLikeItsBox) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
     const QString path = dir.filePath("log.txt");
-    trigger(form->mnuReadLog, {true}, {path});
+    trigger(ui(*form).mnuReadLog, {true}, {path});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartLog});
     EXPECT_TRUE(logging(true));
-    EXPECT_EQ(form->sLogFile, path);
-    trigger(form->mnuReadLog, {false});
+    EXPECT_TRUE(nextTickLogsTo(path));
+    trigger(ui(*form).mnuReadLog, {false});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(true));
-    trigger(form->mnuReadLog, {true});
+    trigger(ui(*form).mnuReadLog, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopLog});
     EXPECT_TRUE(logging(false));
-    trigger(form->mnuReadLog, {true}, {std::nullopt});
+    trigger(ui(*form).mnuReadLog, {true}, {std::nullopt});
     EXPECT_TRUE(logging(false)) << "a cancelled file dialog started the log";
 
-    trigger(form->mnuKeepRefreshing, {true});
+    trigger(ui(*form).mnuKeepRefreshing, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStartRefresh});
     EXPECT_TRUE(refreshing(true));
-    trigger(form->mnuKeepRefreshing, {true});
+    trigger(ui(*form).mnuKeepRefreshing, {true});
     EXPECT_EQ(yesNoTexts(dlg), std::vector<QString>{kStopRefresh});
     EXPECT_TRUE(refreshing(false));
     EXPECT_TRUE(logging(false));
@@ -335,16 +354,16 @@ TEST_F(LoggingForm, ClosingTheWindowStopsBothJobsBeforeTheAdapterCloses) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 1}, {2, 2}, {3, 3}};
     form->show();
-    for (QLineEdit* box : {form->LogTime, form->RefreshTime}) box->setText(localNumber(".1"));
-    click(form->Log, {true}, {dir.filePath("log.txt")});
-    click(form->RefreshWrite, {true});
+    for (QLineEdit* box : {ui(*form).LogTime, ui(*form).RefreshTime}) box->setText(localNumber(".1"));
+    click(ui(*form).Log, {true}, {dir.filePath("log.txt")});
+    click(ui(*form).RefreshWrite, {true});
     ASSERT_TRUE(logging(true));
     ASSERT_TRUE(refreshing(true));
     adapter.script().calls.clear();
 
     EXPECT_TRUE(form->close());
-    EXPECT_FALSE(form->tmrLog->isEnabled());
-    EXPECT_FALSE(form->tmrRefresh->isEnabled());
+    EXPECT_FALSE(ui(*form).tmrLog->isEnabled());
+    EXPECT_FALSE(ui(*form).tmrRefresh->isEnabled());
     QTest::qWait(350);
     EXPECT_EQ(adapter.script().dispIds(), std::vector<int>{dispid::kClose})
         << "a tick reached the adapter after the close";
@@ -353,9 +372,9 @@ TEST_F(LoggingForm, ClosingTheWindowStopsBothJobsBeforeTheAdapterCloses) {
 
 TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
-    form->Reg1_i[0]->setValue("12");
-    form->Reg1_i[2]->setValue("34");
-    form->tmrRefresh_Timer();
+    rowOf(*form, 0)->setValue("12");
+    rowOf(*form, 2)->setValue("34");
+    ui(*form).tmrRefresh->Timer();
     const auto writes = adapter.script().callsTo(dispid::kWriteWord);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].args[1].toInt(), 0x12);
@@ -367,7 +386,7 @@ TEST_F(LoggingForm, RefreshTickWritesTheWritableRows) {
 TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     struct Case {
         const char* answer;  // "" is also what Cancel gives
-        int seconds;         // nLogInterval afterwards
+        int seconds;         // the kept log interval afterwards
         int timerMs;         // tmrLog's interval afterwards
     };
     // Before each answer LogTime has set the timer to 5 s while the stored interval is 10 s.
@@ -378,35 +397,37 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     };
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
-        Form1 form;
-        form.LogTime->setText("5");
-        ASSERT_EQ(form.tmrLog->interval(), 5000);
+        ScriptedAdapter adapter;
+        Form1 form(adapter.link());
+        ui(form).LogTime->setText("5");
+        ASSERT_EQ(ui(form).tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
-        form.mnuReadLogInterval_Click();
+        ui(form).mnuReadLogInterval->trigger();
         ASSERT_EQ(dlg.shown.size(), 1u);
         EXPECT_EQ(dlg.shown[0].text, "Enter (Read) log interval in seconds");
         EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
         EXPECT_EQ(dlg.shown[0].extra, "10");
-        EXPECT_EQ(form.nLogInterval, c.seconds) << c.answer;
-        EXPECT_EQ(form.tmrLog->interval(), c.timerMs) << c.answer;
-        EXPECT_EQ(form.LogTime->text(), "5") << "the prompt changed the box";
-        EXPECT_EQ(form.tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
+        EXPECT_EQ(ui(form).tmrLog->interval(), c.timerMs) << c.answer;
+        EXPECT_EQ(ui(form).LogTime->text(), "5") << "the prompt changed the box";
+        EXPECT_EQ(ui(form).tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
+        EXPECT_EQ(keptLogInterval(form, dlg), c.seconds) << c.answer;
     }
 }
 
 TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedDialogs dlg;
-    Form1 form;
+    ScriptedAdapter adapter;
+    Form1 form(adapter.link());
     dlg.inputAnswers = {"3", "20"};
-    form.mnuWriteLogInterval_Click();
+    ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
     EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
-    EXPECT_EQ(form.nRefreshInterval, 3);
-    EXPECT_EQ(form.tmrRefresh->interval(), 3000);
-    form.mnuWriteLogInterval_Click();
+    EXPECT_EQ(ui(form).tmrRefresh->interval(), 3000);
+    EXPECT_EQ(keptRefreshInterval(form, dlg), 3);
+    ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[1].extra, "3") << "the stored interval is the next default";
-    EXPECT_EQ(form.nLogInterval, 10);
-    EXPECT_EQ(form.tmrLog->interval(), 10000);
+    EXPECT_EQ(ui(form).tmrLog->interval(), 10000);
+    EXPECT_EQ(keptLogInterval(form, dlg), 10);
 }
 
 TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval) {
@@ -418,16 +439,17 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
                           {"", -1},    {"ab", -1}, {"-3", -1},    {"66", -1},   {"99", -1}};
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
-        Form1 form;
-        for (auto [box, timer] :
-             {std::pair{form.LogTime, form.tmrLog}, std::pair{form.RefreshTime, form.tmrRefresh}}) {
+        ScriptedAdapter adapter;
+        Form1 form(adapter.link());
+        for (auto [box, timer] : {std::pair{ui(form).LogTime, ui(form).tmrLog},
+                                  std::pair{ui(form).RefreshTime, ui(form).tmrRefresh}}) {
             box->setText("7");
             box->setText(localNumber(c.text));
             EXPECT_EQ(timer->interval(), c.ms < 0 ? 7000 : c.ms) << '"' << c.text << '"';
         }
-        EXPECT_EQ(form.nLogInterval, 10);
-        EXPECT_EQ(form.nRefreshInterval, 10);
         EXPECT_TRUE(dlg.shown.empty());
+        EXPECT_EQ(keptLogInterval(form, dlg), 10);
+        EXPECT_EQ(keptRefreshInterval(form, dlg), 10);
     }
 }
 
@@ -441,25 +463,26 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Charge Current,20,Current,,1\r\nStatus,21,,,0\r\n");
     }
-    programinfo::setFolderForTests(dir.path());
-    frmUSB::resetForTests();
+    ScriptedPlatform machine;
+    machine.folder = dir.path();
+    AdapterLink simulated(SimulatedAdapter::factory());
     ScriptedDialogs dlg;
-    Form1 form;
+    Form1 form(simulated);
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 
-    form.LogTime->setText(localNumber(".5"));
+    ui(form).LogTime->setText(localNumber(".5"));
     const QString path = dir.filePath("run.txt");
     dlg.yesNoAnswers = {true};
     dlg.fileAnswers = {path};
-    QSignalSpy ticks(form.tmrLog, &WindowTimer::Timer);
+    QSignalSpy ticks(ui(form).tmrLog, &WindowTimer::Timer);
     QElapsedTimer clock;
     clock.start();
-    form.Log->click();
-    ASSERT_TRUE(form.tmrLog->isEnabled());
+    ui(form).Log->click();
+    ASSERT_TRUE(ui(form).tmrLog->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000));
     const qint64 elapsed = clock.elapsed();
-    form.tmrLog->setEnabled(false);
+    ui(form).tmrLog->setEnabled(false);
     EXPECT_GE(elapsed, 1400) << "ticks came faster than every 500 ms";
 
     const QList<QByteArray> lines = fileBytes(path).split('\n');
@@ -471,16 +494,14 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     }
 
     // With the box at 0 the timer stays on but does not tick.
-    form.tmrLog->setEnabled(true);
-    form.LogTime->setText("0");
+    ui(form).tmrLog->setEnabled(true);
+    ui(form).LogTime->setText("0");
     ticks.clear();
     QTest::qWait(300);
-    EXPECT_TRUE(form.tmrLog->isEnabled());
+    EXPECT_TRUE(ui(form).tmrLog->isEnabled());
     EXPECT_EQ(ticks.count(), 0);
 
-    form.Form_Unload();
-    frmUSB::resetForTests();
-    programinfo::setFolderForTests(QString());
+    form.close();
 }
 
 }  // namespace

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "platform/Failure.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
 #include "support/FileSizeLimit.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/SettingsFile.h"
 
@@ -139,37 +140,35 @@ class SettingsWindow : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         writeBytes(dir.filePath("Registers.txt"),
                    "CHG,&H14,Current,,1\r\nVOLT,&H15,Voltage,,1\r\nSTAT,&H16,,,0\r\n");
-        programinfo::setFolderForTests(dir.path());
-        form = std::make_unique<Form1>();
+        machine.folder = dir.path();
+        form = std::make_unique<Form1>(adapter.link());
         form->Form_Load();
-        ASSERT_EQ(form->Reg1_i.size(), 3u);
+        ASSERT_EQ(rowsOf(*form).size(), 3u);
         dialogs.clear();
         callsAfterLoad = adapter.script().calls.size();
     }
-    void TearDown() override {
-        form.reset();
-        programinfo::setFolderForTests(QString());
-    }
+    void TearDown() override { form.reset(); }
 
     void setValues(const QStringList& values) {
-        for (int i = 0; i < values.size(); ++i) form->Reg1_i[i]->setValue(values[i]);
+        for (int i = 0; i < values.size(); ++i) rowOf(*form, i)->setValue(values[i]);
     }
     QStringList values() const {
         QStringList out;
-        for (const Reg1* r : form->Reg1_i) out << r->Value();
+        for (const Reg1* r : rowsOf(*form)) out << r->Value();
         return out;
     }
     void exportTo(const QString& path) {
         dialogs.fileAnswers.push_back(path);
-        form->mnuExport_Click();
+        ui(*form).mnuExport->trigger();
     }
     void importFrom(const QString& path) {
         dialogs.fileAnswers.push_back(path);
-        form->mnuImport_Click();
+        ui(*form).mnuImport->trigger();
     }
     QStringList filesInDir() const { return QDir(dir.path()).entryList(QDir::Files); }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dialogs;
     std::unique_ptr<Form1> form;
@@ -255,7 +254,7 @@ TEST_F(SettingsWindow, ImportSetsRowsFromLinesAsTheyStand) {
 TEST_F(SettingsWindow, ImportStopsAtAValueBeyondSixteenBits) {
     QString overflow;
     try {
-        Reg1 probe;
+        Reg1 probe(adapter.registerContext());
         probe.setValue("10000");
     } catch (const Failure& f) {
         overflow = f.description();
@@ -271,14 +270,14 @@ TEST_F(SettingsWindow, ImportStopsAtAValueBeyondSixteenBits) {
 }
 
 TEST_F(SettingsWindow, ImportLeavesTheUserValuesOfTypedRows) {
-    form->Reg1_i[0]->setUserValue("500");
-    form->Reg1_i[1]->setUserValue("16000");
+    rowOf(*form, 0)->setUserValue("500");
+    rowOf(*form, 1)->setUserValue("16000");
     const QString path = dir.filePath("in.txt");
     writeBytes(path, "1FC0\r\n4B00\r\n7\r\n");
     importFrom(path);
     EXPECT_EQ(values(), (QStringList{"1FC0", "4B00", "7"}));
-    EXPECT_EQ(form->Reg1_i[0]->UserValue(), "500");
-    EXPECT_EQ(form->Reg1_i[1]->UserValue(), "16000");
+    EXPECT_EQ(rowOf(*form, 0)->UserValue(), "500");
+    EXPECT_EQ(rowOf(*form, 1)->UserValue(), "16000");
 }
 
 TEST_F(SettingsWindow, FileFailuresNameThePathAndChangeNothing) {
@@ -379,7 +378,7 @@ TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {
     exportTo(settings);
     dialogs.yesNoAnswers = {true};
     dialogs.fileAnswers = {log};
-    form->mnuReadLog_Click();  // starts logging to the chosen file
+    ui(*form).Log->click();  // starts logging to the chosen file
     importFrom(settings);
 
     ASSERT_EQ(dialogs.count(ScriptedDialogs::Shown::File), 3);
@@ -395,8 +394,8 @@ TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {
 TEST_F(SettingsWindow, CancelShowsNothingAndChangesNothing) {
     setValues({"1", "2", "3"});
     dialogs.fileAnswers = {std::nullopt, std::nullopt};
-    form->mnuExport_Click();
-    form->mnuImport_Click();
+    ui(*form).mnuExport->trigger();
+    ui(*form).mnuImport->trigger();
     EXPECT_EQ(dialogs.count(ScriptedDialogs::Shown::File), 2);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(values(), (QStringList{"1", "2", "3"}));

@@ -10,15 +10,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/DispIds.h"
+#include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/BitButton.h"
 #include "registers/Reg1.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/DefinitionReader.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
@@ -37,13 +40,10 @@ class Form1Startup : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
         modSettings::nSMBAddr = 0;
     }
-    void TearDown() override {
-        programinfo::setFolderForTests(QString());
-        modSettings::nSMBAddr = 0;
-    }
+    void TearDown() override { modSettings::nSMBAddr = 0; }
 
     void write(const QString& name, const QByteArray& content) {
         QFile f(dir.filePath(name));
@@ -56,6 +56,7 @@ class Form1Startup : public ::testing::Test {
     void remove(const QString& name) { QFile::remove(dir.filePath(name)); }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
 };
 
 // One start of the window against scripted dialogs and a scripted adapter control.
@@ -73,13 +74,13 @@ struct Startup {
             adapter.script().reply(dispid::kListFree, list);
             adapter.script().replyResult(dispid::kOpenByName, std::int16_t(0));
         }
-        form = std::make_unique<Form1>();
+        form = std::make_unique<Form1>(adapter.link());
         form->Form_Load();
     }
     bool opened() const { return !adapter.m_script->callsTo(dispid::kOpenByName).empty(); }
     bool adapterTouched() const { return !adapter.m_script->calls.empty(); }
-    std::size_t rows() const { return form->Reg1_i.size(); }
-    Reg1* row(int i) const { return form->Reg1_i.at(std::size_t(i)); }
+    std::size_t rows() const { return rowsOf(*form).size(); }
+    Reg1* row(int i) const { return rowOf(*form, i); }
 };
 
 void expectInitialRow0(const Startup& run) {
@@ -88,10 +89,10 @@ void expectInitialRow0(const Startup& run) {
     EXPECT_EQ(r->Address(), 0);
     EXPECT_FALSE(r->ReadOnly());
     EXPECT_EQ(r->Unit(), QStringLiteral("hex"));
-    EXPECT_FALSE(r->userValueBox()->isVisibleTo(r));
+    EXPECT_FALSE(userValueBox(*r)->isVisibleTo(r));
     EXPECT_EQ(r->Note(), QStringLiteral("Set to 8.128 A Maximum"));
-    EXPECT_EQ(r->bitButton(0)->toolTip(), kInitialBit0Tip);
-    EXPECT_EQ(run.form->RowTag.at(0), QString());
+    EXPECT_EQ(bitButton(*r, 0)->toolTip(), kInitialBit0Tip);
+    EXPECT_EQ(tagOf(*run.row(0)), QString());
 }
 
 TEST_F(Form1Startup, MissingRegisterFileStopsBeforeIniAndAdapter) {
@@ -178,9 +179,9 @@ TEST_F(Form1Startup, BadAddressFailsAfterTheRowIsTitled) {
         EXPECT_EQ(bad->Address(), 0);
         EXPECT_FALSE(bad->ReadOnly());
         EXPECT_EQ(bad->Unit(), QStringLiteral("hex"));
-        EXPECT_FALSE(bad->userValueBox()->isVisibleTo(bad));
-        EXPECT_EQ(bad->bitButton(0)->toolTip(), kInitialBit0Tip);
-        EXPECT_EQ(run.form->RowTag.at(1), QString());
+        EXPECT_FALSE(userValueBox(*bad)->isVisibleTo(bad));
+        EXPECT_EQ(bitButton(*bad, 0)->toolTip(), kInitialBit0Tip);
+        EXPECT_EQ(tagOf(*run.row(1)), QString());
         EXPECT_FALSE(run.opened());
     }
 }
@@ -198,7 +199,7 @@ TEST_F(Form1Startup, WriteFlags) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
         EXPECT_EQ(run.row(int(i))->ReadOnly(), cases[i].second);
-        EXPECT_EQ(run.row(int(i))->writeButton()->isVisibleTo(run.row(int(i))), !cases[i].second);
+        EXPECT_EQ(writeButton(*run.row(int(i)))->isVisibleTo(run.row(int(i))), !cases[i].second);
     }
 }
 
@@ -221,16 +222,17 @@ TEST_F(Form1Startup, RegisterTypesUnitsAndBitTexts) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].type);
         Reg1* r = run.row(int(i));
-        EXPECT_EQ(run.form->RowTag.at(i), QString::fromLatin1(cases[i].type));
+        EXPECT_EQ(tagOf(*run.row(int(i))), QString::fromLatin1(cases[i].type));
         EXPECT_EQ(r->Unit(), QString::fromLatin1(cases[i].unit));
-        EXPECT_EQ(r->userValueBox()->isVisibleTo(r), cases[i].userValueShown);
+        EXPECT_EQ(userValueBox(*r)->isVisibleTo(r), cases[i].userValueShown);
         EXPECT_EQ(r->UserValue(), cases[i].userValueShown ? QStringLiteral("0") : QString());
         EXPECT_EQ(r->Note(), QString());
-        EXPECT_EQ(r->bitButton(0)->toolTip(), QStringLiteral("A"));
-        EXPECT_EQ(r->bitButton(1)->toolTip(), QStringLiteral("B"));
-        EXPECT_EQ(r->bitButton(2)->toolTip(), run.row(int(cases.size()))->bitButton(2)->toolTip());
+        EXPECT_EQ(bitButton(*r, 0)->toolTip(), QStringLiteral("A"));
+        EXPECT_EQ(bitButton(*r, 1)->toolTip(), QStringLiteral("B"));
+        EXPECT_EQ(bitButton(*r, 2)->toolTip(),
+                  bitButton(*run.row(int(cases.size())), 2)->toolTip());
     }
-    EXPECT_EQ(run.row(int(cases.size()))->bitButton(0)->toolTip(), kInitialBit0Tip);
+    EXPECT_EQ(bitButton(*run.row(int(cases.size())), 0)->toolTip(), kInitialBit0Tip);
 }
 
 TEST_F(Form1Startup, SmbAddressFromTheIniFile) {
@@ -317,7 +319,7 @@ TEST_F(Form1Startup, FileEndingInsideARecordKeepsTheRowsBuilt) {
         ASSERT_EQ(run.dialogs.messages().size(), 1u);
         EXPECT_TRUE(run.dialogs.messages()[0].startsWith(QStringLiteral("File Registers.txt : ")));
         QStringList built;
-        for (Reg1* r : run.form->Reg1_i) built << r->Caption();
+        for (Reg1* r : rowsOf(*run.form)) built << r->Caption();
         EXPECT_EQ(built, titles);
         EXPECT_EQ(modSettings::nSMBAddr, 36);
         EXPECT_FALSE(run.adapterTouched());
@@ -349,11 +351,11 @@ TEST_F(Form1Startup, FailureRaisedWhileOpeningTheAdapterTakesTheFailurePath) {
     ControlScript::Reply list;
     list.raise = QStringLiteral("Adapter driver missing");
     adapter.script().reply(dispid::kListFree, list);
-    Form1 form;
+    Form1 form(adapter.link());
     form.Form_Load();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{QStringLiteral("File Registers.txt : Adapter driver missing")});
-    EXPECT_EQ(form.Reg1_i.at(0)->Caption(), QStringLiteral("A"));
+    EXPECT_EQ(rowOf(form, 0)->Caption(), QStringLiteral("A"));
     EXPECT_TRUE(adapter.script().callsTo(dispid::kOpenByName).empty());
 }
 
@@ -394,6 +396,7 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
     writeRegisters("");
     Startup run;
     Form1& f = *run.form;
+    const Form1Controls u = ui(f);
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Registers"));
     EXPECT_EQ(f.centralWidget()->size(), QSize(twips(13425), twips(10845)));
@@ -405,13 +408,13 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         bool shown;
     };
     const std::vector<Control> controls = {
-        {f.Check1, {11880, 240, 735, 975}, "Test mode", false},
-        {f.Log, {11880, 1320, 1215, 375}, "&Start Log (Read)", true},
-        {f.LogTime, {11880, 1800, 615, 285}, "10", true},
-        {f.Label1, {12480, 1800, 615, 255}, "seconds", true},
-        {f.RefreshWrite, {11880, 2280, 1215, 375}, "&Refresh Time (Write)", true},
-        {f.RefreshTime, {11880, 2760, 615, 285}, "10", true},
-        {f.Label2, {12480, 2760, 615, 255}, "seconds", true},
+        {u.Check1, {11880, 240, 735, 975}, "Test mode", false},
+        {u.Log, {11880, 1320, 1215, 375}, "&Start Log (Read)", true},
+        {u.LogTime, {11880, 1800, 615, 285}, "10", true},
+        {u.Label1, {12480, 1800, 615, 255}, "seconds", true},
+        {u.RefreshWrite, {11880, 2280, 1215, 375}, "&Refresh Time (Write)", true},
+        {u.RefreshTime, {11880, 2760, 615, 285}, "10", true},
+        {u.Label2, {12480, 2760, 615, 255}, "seconds", true},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.text);
@@ -425,31 +428,31 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         if (auto* l = qobject_cast<QLabel*>(c.w)) text = l->text();
         EXPECT_EQ(text, QString::fromUtf8(c.text));
     }
-    EXPECT_FALSE(f.Log->isChecked());
-    EXPECT_FALSE(f.RefreshWrite->isChecked());
-    EXPECT_EQ(f.LogTime->maxLength(), 2);
-    EXPECT_EQ(f.RefreshTime->maxLength(), 2);
-    for (WindowTimer* t : {f.tmrLog, f.tmrRefresh}) {
+    EXPECT_FALSE(u.Log->isChecked());
+    EXPECT_FALSE(u.RefreshWrite->isChecked());
+    EXPECT_EQ(u.LogTime->maxLength(), 2);
+    EXPECT_EQ(u.RefreshTime->maxLength(), 2);
+    for (WindowTimer* t : {u.tmrLog, u.tmrRefresh}) {
         EXPECT_FALSE(t->isEnabled());
         EXPECT_EQ(t->interval(), 10000);
     }
-    EXPECT_EQ(f.nLogInterval, 10);
-    EXPECT_EQ(f.nRefreshInterval, 10);
+    EXPECT_EQ(keptLogInterval(f, run.dialogs), 10);
+    EXPECT_EQ(keptRefreshInterval(f, run.dialogs), 10);
 
     // Tab order: row 0's controls, then Log, LogTime, RefreshWrite, RefreshTime.
     std::vector<QWidget*> chain;
-    QWidget* w = f.Reg1_i[0];
+    QWidget* w = rowOf(f, 0);
     do {
         if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != f.Reg1_i[0]);
+    } while (w != rowOf(f, 0));
     auto at = [&](QWidget* x) { return std::find(chain.begin(), chain.end(), x) - chain.begin(); };
-    const auto rowRead = at(f.Reg1_i[0]->readButton());
-    EXPECT_LT(rowRead, at(f.Log));
-    EXPECT_EQ(at(f.LogTime), at(f.Log) + 1);
-    EXPECT_EQ(at(f.RefreshWrite), at(f.LogTime) + 1);
-    EXPECT_EQ(at(f.RefreshTime), at(f.RefreshWrite) + 1);
-    EXPECT_EQ(at(f.Check1), std::ptrdiff_t(chain.size()));  // takes no focus
+    const auto rowRead = at(readButton(*rowOf(f, 0)));
+    EXPECT_LT(rowRead, at(u.Log));
+    EXPECT_EQ(at(u.LogTime), at(u.Log) + 1);
+    EXPECT_EQ(at(u.RefreshWrite), at(u.LogTime) + 1);
+    EXPECT_EQ(at(u.RefreshTime), at(u.RefreshWrite) + 1);
+    EXPECT_EQ(at(u.Check1), std::ptrdiff_t(chain.size()));  // takes no focus
 
     struct Item {
         QMenu* menu;
@@ -459,19 +462,19 @@ TEST_F(Form1Startup, WindowControlsAndMenus) {
         bool on;
     };
     const std::vector<Item> items = {
-        {f.mnuActions, f.mnuReadAll, "&Read All Registers", QKeySequence(Qt::CTRL | Qt::Key_R),
+        {u.mnuActions, u.mnuReadAll, "&Read All Registers", QKeySequence(Qt::CTRL | Qt::Key_R),
          true},
-        {f.mnuActions, f.mnuWriteAll, "&Write All Registers", QKeySequence(Qt::CTRL | Qt::Key_W),
+        {u.mnuActions, u.mnuWriteAll, "&Write All Registers", QKeySequence(Qt::CTRL | Qt::Key_W),
          true},
-        {f.mnuActions, f.mnuReadLog, "&Log Read data", {}, false},
-        {f.mnuActions, f.mnuKeepRefreshing, "&Keep refreshing (write)", {}, false},
-        {f.mnuSettings, f.mnuExport, "&Export", {}, true},
-        {f.mnuSettings, f.mnuImport, "&Import", {}, true},
-        {f.mnuSettings, f.mnuReadLogInterval, "&Log interval (Read)", {}, false},
-        {f.mnuSettings, f.mnuWriteLogInterval, "&Refresh Interval (Write)", {}, false},
-        {f.mnuSettings, f.mnuSMBAddr, "&SMB Address...", {}, true},
-        {f.mnuOptions, f.mnuI2COnSMB, "&I2C", {}, true},
-        {f.mnuHelp, f.mnuHelpAbout, "&About", {}, true},
+        {u.mnuActions, u.mnuReadLog, "&Log Read data", {}, false},
+        {u.mnuActions, u.mnuKeepRefreshing, "&Keep refreshing (write)", {}, false},
+        {u.mnuSettings, u.mnuExport, "&Export", {}, true},
+        {u.mnuSettings, u.mnuImport, "&Import", {}, true},
+        {u.mnuSettings, u.mnuReadLogInterval, "&Log interval (Read)", {}, false},
+        {u.mnuSettings, u.mnuWriteLogInterval, "&Refresh Interval (Write)", {}, false},
+        {u.mnuSettings, u.mnuSMBAddr, "&SMB Address...", {}, true},
+        {u.mnuOptions, u.mnuI2COnSMB, "&I2C", {}, true},
+        {u.mnuHelp, u.mnuHelpAbout, "&About", {}, true},
     };
     for (const Item& i : items) {
         SCOPED_TRACE(i.caption);
@@ -492,38 +495,39 @@ TEST_F(Form1Startup, ControlsReachTheirHandlers) {
     writeRegisters("Opt,&H12,,,1\nCur,&H14,Current,,1\n");
     Startup run;
     Form1& f = *run.form;
+    const Form1Controls u = ui(f);
 
     // A row's completed read reaches the window with the row's index: the current row shows
     // its word 0x0640 as 1600 mA.
     ControlScript::Reply word;
     word.outs[1] = AutomationValue(std::int16_t(0x0640));
     run.adapter.script().reply(dispid::kReadWord, word);
-    f.Reg1_i[1]->Read();
-    EXPECT_EQ(f.Reg1_i[1]->UserValue(), QStringLiteral("1600"));
-    EXPECT_EQ(f.Reg1_i[0]->UserValue(), QString());
+    rowOf(f, 1)->Read();
+    EXPECT_EQ(rowOf(f, 1)->UserValue(), QStringLiteral("1600"));
+    EXPECT_EQ(rowOf(f, 0)->UserValue(), QString());
 
     // The menu item reads every row.
     const std::size_t before = run.adapter.script().callsTo(dispid::kReadWord).size();
-    f.mnuReadAll->trigger();
+    u.mnuReadAll->trigger();
     const auto reads = run.adapter.script().callsTo(dispid::kReadWord);
     ASSERT_EQ(reads.size(), before + 2);
     EXPECT_EQ(reads[before].args.at(0).toInt(), 0x12);
     EXPECT_EQ(reads[before + 1].args.at(0).toInt(), 0x14);
 
     // A seconds box sets its timer's interval as it changes.
-    f.LogTime->setText(QStringLiteral("5"));
-    EXPECT_EQ(f.tmrLog->interval(), 5000);
-    f.RefreshTime->setText(QStringLiteral("2"));
-    EXPECT_EQ(f.tmrRefresh->interval(), 2000);
+    u.LogTime->setText(QStringLiteral("5"));
+    EXPECT_EQ(u.tmrLog->interval(), 5000);
+    u.RefreshTime->setText(QStringLiteral("2"));
+    EXPECT_EQ(u.tmrRefresh->interval(), 2000);
 
     // A click on the log box offers to start logging; declining leaves it off and unchecked.
     run.dialogs.yesNoAnswers = {false, false};
-    f.Log->click();
+    u.Log->click();
     EXPECT_GE(run.dialogs.count(ScriptedDialogs::Shown::YesNo), 1);
     EXPECT_EQ(run.dialogs.shown.at(0).text,
               QStringLiteral("Press yes to Start Logging. Press No to leave alone."));
-    EXPECT_FALSE(f.Log->isChecked());
-    EXPECT_FALSE(f.tmrLog->isEnabled());
+    EXPECT_FALSE(u.Log->isChecked());
+    EXPECT_FALSE(u.tmrLog->isEnabled());
 }
 
 TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
@@ -532,11 +536,12 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
     const QString filter = QStringLiteral("Log file(*.txt)|*.txt");
     run.dialogs.fileAnswers = {QStringLiteral("/tmp/a.txt"), std::nullopt,
                                QStringLiteral("/tmp/b.txt")};
-    EXPECT_EQ(run.form->CommonDialog1(Dialogs::FileMode::Save, QStringLiteral("T"), filter),
+    CommonDialog* CommonDialog1 = ui(*run.form).CommonDialog1;
+    EXPECT_EQ(CommonDialog1->show(Dialogs::FileMode::Save, QStringLiteral("T"), filter),
               std::optional<QString>(QStringLiteral("/tmp/a.txt")));
-    EXPECT_EQ(run.form->CommonDialog1(Dialogs::FileMode::Open, QStringLiteral("U"), filter),
+    EXPECT_EQ(CommonDialog1->show(Dialogs::FileMode::Open, QStringLiteral("U"), filter),
               std::nullopt);
-    EXPECT_EQ(run.form->CommonDialog1(Dialogs::FileMode::Open, QStringLiteral("V"), filter),
+    EXPECT_EQ(CommonDialog1->show(Dialogs::FileMode::Open, QStringLiteral("V"), filter),
               std::optional<QString>(QStringLiteral("/tmp/b.txt")));
     ASSERT_EQ(run.dialogs.shown.size(), 3u);
     EXPECT_EQ(run.dialogs.shown[0].extra, QString());
@@ -545,7 +550,7 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
     EXPECT_EQ(run.dialogs.shown[1].mode, Dialogs::FileMode::Open);
     EXPECT_EQ(run.dialogs.shown[1].text, QStringLiteral("U"));
     EXPECT_EQ(run.dialogs.shown[1].title, filter);
-    EXPECT_EQ(run.form->CommonDialog1FileName, QStringLiteral("/tmp/b.txt"));
+    EXPECT_EQ(CommonDialog1->FileName(), QStringLiteral("/tmp/b.txt"));
 }
 
 // The files that ship beside the program, read by the window against the simulated adapter.
@@ -559,12 +564,6 @@ class ShippedFiles : public Form1Startup {
             const QString n = QString::fromLatin1(name);
             ASSERT_TRUE(QFile::copy(data.filePath(n), dir.filePath(n))) << name;
         }
-        frmUSB::resetForTests();
-        setAdapterControlFactory({});
-    }
-    void TearDown() override {
-        frmUSB::resetForTests();
-        Form1Startup::TearDown();
     }
 
     std::vector<DefinitionRecord> records(const char* name, int items) {
@@ -608,23 +607,24 @@ TEST_F(ShippedFiles, RegisterMapIsWellFormed) {
 
 TEST_F(ShippedFiles, WindowStartsAndReadsTheSimulatedChip) {
     ScriptedDialogs dialogs;
-    Form1 form;
+    AdapterLink simulated(SimulatedAdapter::factory());
+    Form1 form(simulated);
     form.Form_Load();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(modSettings::nSMBAddr, 36);
 
     const auto regs = records("Registers.txt", 5);
-    ASSERT_EQ(form.Reg1_i.size(), regs.size());
+    ASSERT_EQ(rowsOf(form).size(), regs.size());
     for (std::size_t i = 0; i < regs.size(); ++i) {
-        EXPECT_EQ(form.Reg1_i[i]->Caption(), regs[i].items[0]);
-        EXPECT_EQ(form.Reg1_i[i]->Address(), regs[i].number(1));
+        EXPECT_EQ(rowOf(form, i)->Caption(), regs[i].items[0]);
+        EXPECT_EQ(rowOf(form, i)->Address(), regs[i].number(1));
     }
 
     // Every row reads a value from the simulated chip; a writable row writes one back.
-    form.mnuReadAll_Click();
+    ui(form).mnuReadAll->trigger();
     EXPECT_TRUE(dialogs.messages().empty());
-    for (Reg1* r : form.Reg1_i) EXPECT_FALSE(r->Value().isEmpty()) << r->Caption().toStdString();
-    Reg1* option = form.Reg1_i[0];
+    for (Reg1* r : rowsOf(form)) EXPECT_FALSE(r->Value().isEmpty()) << r->Caption().toStdString();
+    Reg1* option = rowOf(form, 0);
     option->setValue(QStringLiteral("1234"));
     option->WriteReg();
     option->setValue(QStringLiteral("0"));

@@ -7,19 +7,19 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
 #include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form2.h"
 
 namespace {
 
 QStringList names(const Reg2* col) {
     QStringList out;
-    for (int i = 0; i < 16; ++i) out << col->bitBox(i)->text();
+    for (int i = 0; i < 16; ++i) out << bitBox(*col, i)->text();
     return out;
 }
 
@@ -27,8 +27,8 @@ QStringList names(const Reg2* col) {
 void expectUntouched(const Reg2* col) {
     EXPECT_EQ(col->Caption(), "0x01 Test Mode 0");
     EXPECT_EQ(names(col), regtest::kTestRegisterNames);
-    EXPECT_EQ(col->addressLabel()->text(), "") << "no address";
-    EXPECT_FALSE(col->writeButton()->isHidden());
+    EXPECT_EQ(addressLabel(*col)->text(), "") << "no address";
+    EXPECT_FALSE(writeButton(*col)->isHidden());
     EXPECT_EQ(col->geometry(), QRect(twips(120), twips(720), twips(2535), twips(7215)));
 }
 
@@ -36,9 +36,8 @@ class Form2Test : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        programinfo::setFolderForTests(dir.path());
+        machine.folder = dir.path();
     }
-    void TearDown() override { programinfo::setFolderForTests(QString()); }
 
     void writeFile(const QByteArray& content) {
         QFile f(dir.filePath("TestRegisters.txt"));
@@ -46,18 +45,19 @@ class Form2Test : public ::testing::Test {
         f.write(content);
     }
     void load() {
-        form = std::make_unique<Form2>();
+        form = std::make_unique<Form2>(adapter.link());
         form->Form_Load();
     }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
     std::unique_ptr<Form2> form;
 };
 
 TEST_F(Form2Test, WindowHasItsCaptionSizeAndBackground) {
-    Form2 w;
+    Form2 w(adapter.link());
     EXPECT_EQ(w.windowTitle(), "Test registers");
     EXPECT_EQ(w.size(), QSize(twips(16425), twips(9270)));
     ASSERT_EQ(w.Reg2_i.size(), 1u);
@@ -97,13 +97,13 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
                   QRect(twips(expected[k].left), twips(720), twips(2535), twips(7215)))
             << k;
         EXPECT_FALSE(col->isHidden()) << k;
-        EXPECT_EQ(col->bitBox(0)->text(), expected[k].bit0);
+        EXPECT_EQ(bitBox(*col, 0)->text(), expected[k].bit0);
         EXPECT_FALSE(col->ReadOnly()) << "no record carries a write flag: " << k;
-        EXPECT_TRUE(col->writeButton()->isHidden());
+        EXPECT_TRUE(writeButton(*col)->isHidden());
     }
-    EXPECT_EQ(form->Reg2_i[0]->bitBox(1)->text(), "a1");
-    EXPECT_EQ(form->Reg2_i[0]->bitBox(2)->text(), "TMOD_DAC") << "boxes past the list keep names";
-    EXPECT_EQ(form->Reg2_i[1]->bitBox(15)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(bitBox(*form->Reg2_i[0], 1)->text(), "a1");
+    EXPECT_EQ(bitBox(*form->Reg2_i[0], 2)->text(), "TMOD_DAC") << "boxes past the list keep names";
+    EXPECT_EQ(bitBox(*form->Reg2_i[1], 15)->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(form->Reg2_i[2]->Value(), "");
     EXPECT_TRUE(adapter.script().calls.empty());
 }
@@ -139,7 +139,7 @@ TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {
     ASSERT_EQ(form->Reg2_i.size(), 2u) << "the records after it are not read";
     const Reg2* bad = form->Reg2_i[1];
     EXPECT_EQ(bad->Caption(), "Reg B");
-    EXPECT_EQ(bad->addressLabel()->text(), "") << "no address";
+    EXPECT_EQ(addressLabel(*bad)->text(), "") << "no address";
     EXPECT_EQ(names(bad), regtest::kTestRegisterNames);
     EXPECT_TRUE(bad->ReadOnly()) << "Write is set after the address, so it was never reached";
     EXPECT_EQ(bad->x(), twips(2655));
@@ -151,7 +151,7 @@ TEST_F(Form2Test, AddressBeyondSixteenBitsFails) {
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
     EXPECT_EQ(form->Reg2_i[0]->Caption(), "Reg A");
-    EXPECT_EQ(form->Reg2_i[0]->addressLabel()->text(), "");
+    EXPECT_EQ(addressLabel(*form->Reg2_i[0])->text(), "");
 }
 
 TEST_F(Form2Test, OneItemCommentLineShiftsTheRecords) {
@@ -179,7 +179,7 @@ TEST_F(Form2Test, EmptyLastLineFailsAfterEveryCompleteRecord) {
     ASSERT_EQ(form->Reg2_i.size(), 2u);
     EXPECT_EQ(form->Reg2_i[1]->Caption(), "Reg B");
     EXPECT_EQ(form->Reg2_i[1]->Address(), 2);
-    EXPECT_EQ(form->Reg2_i[1]->bitBox(0)->text(), "b0");
+    EXPECT_EQ(bitBox(*form->Reg2_i[1], 0)->text(), "b0");
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
 }
@@ -191,7 +191,7 @@ TEST_F(Form2Test, ColumnReadsItsRegisterThroughItsOwnButton) {
     r.outs[1] = AutomationValue(std::int16_t(0x0102));
     adapter.script().reply(2, r);
 
-    form->Reg2_i[1]->readButton()->click();
+    readButton(*form->Reg2_i[1])->click();
 
     ASSERT_EQ(adapter.script().callsTo(2).size(), 1u);
     EXPECT_EQ(adapter.script().callsTo(2)[0].args[0].toInt(), 0x22);

@@ -7,6 +7,7 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "registers/Reg1.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "windows/Form1.h"
@@ -16,7 +17,7 @@ namespace {
 
 class SmbAddress : public ::testing::Test {
   protected:
-    void SetUp() override { form = std::make_unique<Form1>(); }
+    void SetUp() override { form = std::make_unique<Form1>(adapter.link()); }
     void TearDown() override {
         form.reset();
         modSettings::nSMBAddr = m_saved;
@@ -25,7 +26,7 @@ class SmbAddress : public ::testing::Test {
     // Answers the prompt with `text`; the empty text is what the box gives on Cancel.
     void answer(const QString& text) {
         dialogs.inputAnswers.push_back(text);
-        form->mnuSMBAddr_Click();
+        ui(*form).mnuSMBAddr->trigger();
     }
 
     ScriptedAdapter adapter;
@@ -104,14 +105,14 @@ TEST_F(SmbAddress, ARowsNextReadGoesToTheNewAddress) {
     ControlScript::Reply ok;
     ok.outs[1] = AutomationValue(std::int16_t(0x1234));
     adapter.script().reply(dispid::kReadWord, ok);
-    form->Reg1_i[0]->setAddress(0x14);
-    form->Reg1_i[0]->Read();
+    rowOf(*form, 0)->setAddress(0x14);
+    rowOf(*form, 0)->Read();
     const auto reads = adapter.script().callsTo(dispid::kReadWord);
     ASSERT_EQ(reads.size(), 1u);
     ASSERT_EQ(reads[0].args.size(), 3u);
     EXPECT_EQ(reads[0].args[2].toInt(), 18);
     EXPECT_EQ(reads[0].args[0].toInt(), 0x14);
-    EXPECT_EQ(form->Reg1_i[0]->Value(), "1234");
+    EXPECT_EQ(rowOf(*form, 0)->Value(), "1234");
     EXPECT_TRUE(dialogs.messages().empty());
 }
 

@@ -11,13 +11,14 @@
 #include <map>
 #include <vector>
 
-#include "adapter/AdapterControl.h"
+#include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
 #include "platform/NumericText.h"
-#include "platform/ProgramInfo.h"
 #include "registers/Reg1.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
 #include "windows/LogLine.h"
 #include "windows/modSettings.h"
@@ -52,23 +53,15 @@ class Soak : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kRegisters);
         f.close();
-        programinfo::setFolderForTests(dir.path());
-        setAdapterControlFactory({});  // the program's own simulated adapter
-        frmUSB::resetForTests();
+        machine.folder = dir.path();
         // One clock reading per log line; each a second after the one before.
-        logline::setClockForTests(
-            [this] { return stamps.emplace_back(start.addSecs(stamps.size())); });
+        machine.clock = [this] { return stamps.emplace_back(start.addSecs(stamps.size())); };
     }
-    void TearDown() override {
-        form.reset();
-        frmUSB::resetForTests();
-        logline::setClockForTests({});
-        programinfo::setFolderForTests(QString());
-    }
+    void TearDown() override { form.reset(); }
 
     // The word each writable row's text spells.
     std::int16_t wordOf(const Reg1* row) { return numtext::hexValRead(row->Value()); }
-    std::array<std::int16_t, 256>& chip() { return SimulatedBoard::shared()->registers; }
+    std::array<std::int16_t, 256>& chip() { return board->registers; }
 
     // Gives every writable row a word its register does not hold, so that the next refresh
     // shows whether it reached the chip.
@@ -76,13 +69,18 @@ class Soak : public ::testing::Test {
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             if (!kRows[i].writable) continue;
             const auto next = static_cast<std::int16_t>(chip()[kRows[i].code] + 0x0101 * (i + 1));
-            form->Reg1_i[i]->setValue(numtext::hexValText(next));
+            rows[i]->setValue(numtext::hexValText(next));
         }
     }
 
     QTemporaryDir dir;
+    ScriptedPlatform machine;
     ScriptedDialogs dlg;
+    // The program's own simulated adapter, on a board of the test's own.
+    std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
+    AdapterLink simulated{SimulatedAdapter::factory(board)};
     std::unique_ptr<Form1> form;
+    std::vector<Reg1*> rows;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
     std::vector<QDateTime> stamps;
 };
@@ -93,30 +91,32 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
         {0x20, 0x0055}, {0xFE, 0x0054}, {0xFF, 0x5830}};
     for (auto [code, word] : readOnlyWords) chip()[code] = word;
 
-    form = std::make_unique<Form1>();
+    form = std::make_unique<Form1>(simulated);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up on the simulated adapter showed a dialog";
-    ASSERT_EQ(form->Reg1_i.size(), std::size(kRows));
+    rows = rowsOf(*form);
+    ASSERT_EQ(rows.size(), std::size(kRows));
+    const Form1Controls u = ui(*form);
 
     // Checked after the window's own handling of each tick, which is connected first.
     int logTicks = 0, refreshTicks = 0, writesMissed = 0;
     std::vector<QByteArray> expectedLines;
     std::map<std::uint8_t, std::int16_t> lastWritten;
-    QObject::connect(form->tmrRefresh, &WindowTimer::Timer, [&] {
+    QObject::connect(u.tmrRefresh, &WindowTimer::Timer, [&] {
         ++refreshTicks;
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             if (!kRows[i].writable) continue;
-            const std::int16_t word = wordOf(form->Reg1_i[i]);
+            const std::int16_t word = wordOf(rows[i]);
             if (chip()[kRows[i].code] != word) ++writesMissed;
             lastWritten[kRows[i].code] = word;
         }
         changeWritableRows();
     });
-    QObject::connect(form->tmrLog, &WindowTimer::Timer, [&] {
+    QObject::connect(u.tmrLog, &WindowTimer::Timer, [&] {
         ++logTicks;
         // The tick has just read every row; its line holds what the rows show now.
         QByteArray line = logline::timeStamp(stamps.back()).toLocal8Bit() + ',';
-        for (const Reg1* row : form->Reg1_i) line += row->Value().toLatin1() + ',';
+        for (const Reg1* row : rows) line += row->Value().toLatin1() + ',';
         expectedLines.push_back(line + "\r\n");
         changeWritableRows();
     });
@@ -125,20 +125,20 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     const QString logPath = dir.filePath(QStringLiteral("soak.txt"));
     dlg.yesNoAnswers = {true, true};
     dlg.fileAnswers = {logPath};
-    form->Log->click();
-    form->RefreshWrite->click();
-    ASSERT_TRUE(form->tmrLog->isEnabled() && form->tmrRefresh->isEnabled());
-    ASSERT_TRUE(form->tmrLog->setInterval(3));
-    ASSERT_TRUE(form->tmrRefresh->setInterval(2));
+    u.Log->click();
+    u.RefreshWrite->click();
+    ASSERT_TRUE(u.tmrLog->isEnabled() && u.tmrRefresh->isEnabled());
+    ASSERT_TRUE(u.tmrLog->setInterval(3));
+    ASSERT_TRUE(u.tmrRefresh->setInterval(2));
 
     const bool enough =
         QTest::qWaitFor([&] { return logTicks >= kTicks && refreshTicks >= kTicks; }, 40000);
     dlg.yesNoAnswers = {true, true};
-    form->Log->click();
-    form->RefreshWrite->click();
+    u.Log->click();
+    u.RefreshWrite->click();
     ASSERT_TRUE(enough) << logTicks << " log and " << refreshTicks << " refresh ticks";
-    EXPECT_FALSE(form->tmrLog->isEnabled() || form->Log->isChecked());
-    EXPECT_FALSE(form->tmrRefresh->isEnabled() || form->RefreshWrite->isChecked());
+    EXPECT_FALSE(u.tmrLog->isEnabled() || u.Log->isChecked());
+    EXPECT_FALSE(u.tmrRefresh->isEnabled() || u.RefreshWrite->isChecked());
     const int logTicksAtStop = logTicks, refreshTicksAtStop = refreshTicks;
     QTest::qWait(30);
     EXPECT_EQ(logTicks, logTicksAtStop) << "logging went on after the stop";
@@ -177,7 +177,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     for (const RowSpec& r : kRows) {
         std::int16_t word = 0;
         std::int16_t target = modSettings::nSMBAddr;
-        ASSERT_EQ(frmUSB::instance().ReadSMBusWord_(r.code, word, target), 0);
+        ASSERT_EQ(simulated.usb().ReadSMBusWord_(r.code, word, target), 0);
         const std::int16_t want = r.writable ? lastWritten.at(r.code) : readOnlyWords.at(r.code);
         EXPECT_EQ(word, want) << "register " << int(r.code);
     }

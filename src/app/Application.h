@@ -1,0 +1,34 @@
+#pragma once
+#include <QPointer>
+
+#include "adapter/AdapterControl.h"
+#include "adapter/AdapterLink.h"
+
+class Dialogs;
+class Form1;
+class PlatformServices;
+
+// The one place that wires the program: it installs the system's platform services and the Qt
+// dialogs, holds the adapter link with the control factory of the run, and makes the main window
+// with what it uses. Everything it makes lives until the object goes; then what was installed
+// before it is back.
+class Application {
+  public:
+    // The control the program talks to unless told otherwise: the built-in simulated adapter.
+    static AdapterControlFactory defaultControlFactory();
+
+    explicit Application(AdapterControlFactory controlFactory = defaultControlFactory());
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Makes, loads and shows the main window. Closing it destroys it with its rows and timers, so
+    // nothing of it runs on behind another window.
+    void start();
+
+  private:
+    PlatformServices* m_previousPlatform;
+    Dialogs* m_previousDialogs;
+    AdapterLink m_adapter;
+    QPointer<Form1> m_mainWindow;
+};

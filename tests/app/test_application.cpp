@@ -1,0 +1,92 @@
+// The wiring point: what it installs, and that the main window it makes reaches the control it
+// was given.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include "adapter/DispIds.h"
+#include "app/Application.h"
+#include "registers/Reg1.h"
+#include "support/ScriptedControl.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedPlatform.h"
+#include "windows/Form1.h"
+
+namespace {
+
+std::vector<Form1*> mainWindows() {
+    std::vector<Form1*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<Form1*>(w)) out.push_back(f);
+    return out;
+}
+
+TEST(Application, InstallsTheSystemServicesAndTheQtDialogsForItsLife) {
+    ScriptedPlatform outerPlatform;
+    ScriptedDialogs outerDialogs;
+    ScriptedAdapter adapter;
+    {
+        Application app(adapter.factory());
+        EXPECT_EQ(&platform(), &systemPlatform());
+        EXPECT_EQ(&dialogs(), &qtDialogs());
+    }
+    EXPECT_EQ(&platform(), &outerPlatform);
+    EXPECT_EQ(&dialogs(), &outerDialogs);
+    EXPECT_TRUE(adapter.script().calls.empty()) << "nothing reached the adapter before start";
+}
+
+TEST(Application, MainWindowItStartsReachesTheControlItWasGiven) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile registers(dir.filePath("Registers.txt"));
+    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
+    registers.write("Charge Option,&H12,,,1\r\n");
+    registers.close();
+
+    ScriptedAdapter adapter;
+    ControlScript::Reply list;
+    list.outs[1] = AutomationValue(std::int32_t(1));
+    list.outs[2] = AutomationValue(QStringLiteral("UA3320"));
+    adapter.script().reply(dispid::kListFree, list);
+    ControlScript::Reply word;
+    word.outs[1] = AutomationValue(std::int16_t(0x1234));
+    adapter.script().reply(dispid::kReadWord, word);
+
+    Application app(adapter.factory());
+    // Installed after the application, so they stand in front of what it installed.
+    ScriptedPlatform machine;
+    machine.folder = dir.path();
+    ScriptedDialogs dlg;
+
+    app.start();
+    const auto windows = mainWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    QPointer<Form1> main = windows[0];
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(dlg.shown.empty()) << dlg.shown[0].text.toStdString();
+    EXPECT_EQ(adapter.script().dispIds(),
+              (std::vector<int>{dispid::kListFree, dispid::kOpenByName}));
+
+    // A row reads through the same adapter window, at the address start-up set.
+    Reg1* row = main->findChild<Reg1*>();
+    ASSERT_NE(row, nullptr);
+    row->Read();
+    const auto reads = adapter.script().callsTo(dispid::kReadWord);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].args[0].toInt(), 0x12);
+    EXPECT_EQ(reads[0].args[2].toInt(), 36);
+    EXPECT_EQ(reads[0].instance, 1) << "the row used a control of its own";
+    EXPECT_EQ(row->Value(), "1234");
+
+    // Closing the main window closes the adapter and destroys the window.
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(adapter.script().dispIds().back(), dispid::kClose);
+    EXPECT_EQ(adapter.script().instancesAlive, 0);
+}
+
+}  // namespace
