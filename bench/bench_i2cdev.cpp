@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "adapter/AdapterLink.h"
 #include "adapter/I2cDevAdapter.h"
 #include "adapter/frmUSB.h"
 #include "support/FakeI2cKernel.h"
@@ -20,10 +21,8 @@ void BM_I2cDevReadWord(benchmark::State& state) {
                  FakeI2cKernel::kPlainI2c)
         .chips[0x12] = FakeI2cKernel::registerChip();
     std::ostringstream err;
-    frmUSB::resetForTests();
-    setAdapterControlFactory(
-        [kernel, &err] { return std::make_unique<I2cDevAdapter>(kernel, err); });
-    frmUSB& usb = frmUSB::instance();
+    AdapterLink link([kernel, &err] { return std::make_unique<I2cDevAdapter>(kernel, err); });
+    frmUSB& usb = link.usb();
     std::int16_t target = 36, word = 0;
     // The start-up as the program makes it, then a first read that sets the device address.
     if (!usb.OpenFirstFreeDevice() || usb.ReadSMBusWord_(0, word, target) != 0) {
@@ -40,8 +39,6 @@ void BM_I2cDevReadWord(benchmark::State& state) {
         state.counters["syscalls_per_read"] =
             double(kernel->calls - before) / double(state.iterations());
     }
-    frmUSB::resetForTests();
-    setAdapterControlFactory({});
 }
 
 BENCHMARK(BM_I2cDevReadWord)->Unit(benchmark::kMicrosecond);
