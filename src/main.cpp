@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <iostream>
 
+#include "adapter/AdapterChoice.h"
 #include "app/Application.h"
 
 int main(int argc, char** argv) {
@@ -8,7 +11,17 @@ int main(int argc, char** argv) {
     // after the main window has gone, a hidden About window does not.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    Application tool;  // the simulated adapter; another control's factory goes here
+    // The one choice the command line makes: which adapter control the run talks to.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads and writes the tz58306 registers over SMBus."));
+    parser.addHelpOption();
+    addAdapterOptions(parser);
+    parser.process(app);
+    const auto options = adapterOptions(parser, std::cerr);
+    if (!options) return 2;
+
+    Application tool(chooseAdapterControl(*options, std::cerr));
     tool.start();
     return app.exec();
 }
