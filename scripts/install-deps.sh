@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need; quick when present.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-dev qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ clang libclang-rt-dev clang-format clang-tidy qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
       fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
