@@ -3,6 +3,7 @@
 # .clang-format; lists the files that are not and exits non-zero. Fix them with clang-format -i.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 mapfile -d '' files < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
     sort -z)
 if out="$(clang-format --style=file --dry-run --Werror "${files[@]}" 2>&1)"; then
