@@ -103,7 +103,7 @@ QString hex32(std::int32_t v) { return QString::number(std::uint32_t(v), 16).toU
 
 QString hexBytes(const ByteArray& bytes) {
     QString s;
-    s.reserve(int(bytes.size()) * 2);
+    s.reserve(qsizetype(bytes.size()) * 2);
     for (std::uint8_t b : bytes) s += QString::number(b, 16).toUpper().rightJustified(2, u'0');
     return s;
 }

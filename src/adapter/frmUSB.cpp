@@ -70,10 +70,9 @@ void frmUSB::EnableErrorLog() { m_sErrLogFile = programinfo::pathInFolder("CommE
 
 void frmUSB::LogError(std::int32_t nErrNo, const QString& sErrDetail) {
     if (nErrNo == 0 || m_sErrLogFile.isEmpty()) return;
-    const QByteArray line =
-        (platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-         QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail))
-            .toUtf8();
+    const QByteArray line = (platform().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                             QStringLiteral(" error %1 in %2\n").arg(nErrNo).arg(sErrDetail))
+                                .toUtf8();
     try {
         filewrite::appendWhole(m_sErrLogFile, line);
     } catch (const Failure& f) {

@@ -29,6 +29,7 @@ const char* const kInitialToolTips[Reg1::kBits] = {
     "IFAULT_HI 0: disable; 1: 750mV",
     "EMI PWM Frequency 0: Disable; 1: Enable",
     "EMI PWM Frequency 0: -18%; 1: +18%",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the two BAT texts are split for width.
     "BAT depletion 00: 59.19% (2.486V); 01: 62.65% (2.631V); 10: 66.55% (2.795V); 11: 70.97% "
     "(2.981V)",
     "BAT depletion 00: 59.19% (2.486V); 01: 62.65% (2.631V); 10: 66.55% (2.795V); 11: 70.97% "

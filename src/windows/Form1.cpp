@@ -11,8 +11,8 @@
 #include <QStylePainter>
 #include <tuple>
 
-#include "adapter/ChargerAddress.h"
 #include "adapter/AdapterLink.h"
+#include "adapter/ChargerAddress.h"
 #include "adapter/frmUSB.h"
 #include "platform/ControlNames.h"
 #include "platform/Failure.h"

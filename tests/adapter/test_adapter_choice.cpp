@@ -119,7 +119,7 @@ TEST_F(AdapterChoiceTest, ANamedBusIsTheOneFreeAdapterTheStartUpOpens) {
     plugInUsbAdapter();
     for (const QString& name : {QStringLiteral("i2c-0"), QStringLiteral("/dev/i2c-0")}) {
         SCOPED_TRACE(name.toStdString());
-            err.str({});
+        err.str({});
         auto factory = chooseAdapterControl(AdapterOptions{false, name}, err, kernel);
         EXPECT_EQ(err.str(),
                   "tz58306: using the adapter \"" + name.toStdString() + "\" (--adapter)\n");

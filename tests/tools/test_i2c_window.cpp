@@ -135,8 +135,8 @@ TEST_F(I2CWindow, ControlsCarryTheirCaptionsFontsAndFrames) {
 TEST_F(I2CWindow, EveryCaptionFitsItsBox) {
     // Measured with the font each control draws with, against the room it draws in. A label that
     // wraps must fit each of its lines; one that does not, its one line.
-    for (const QLabel* l :
-         {ctl->Label3, ctl->Label1[8], ctl->Label1[1], ctl->Label1[2], ctl->Label1[4], ctl->Label1[5]}) {
+    for (const QLabel* l : {ctl->Label3, ctl->Label1[8], ctl->Label1[1], ctl->Label1[2],
+                            ctl->Label1[4], ctl->Label1[5]}) {
         const QRect room = l->contentsRect();
         const QFontMetrics fm(l->font());
         const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);

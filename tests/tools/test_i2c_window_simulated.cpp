@@ -50,9 +50,7 @@ class I2CWindowOnSimulatedChip : public ::testing::Test {
         type(ui(*w).txtI2CAddr, QStringLiteral("24"));  // where the chip answers
         noted.clear();
     }
-    void TearDown() override {
-        delete w.data();
-    }
+    void TearDown() override { delete w.data(); }
 
     // Replaces a box's text by typing, as the user does.
     static void type(QWidget* box, const QString& text) {

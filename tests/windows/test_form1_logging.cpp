@@ -354,7 +354,8 @@ TEST_F(LoggingForm, ClosingTheWindowStopsBothJobsBeforeTheAdapterCloses) {
     ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
     chip = {{1, 1}, {2, 2}, {3, 3}};
     form->show();
-    for (QLineEdit* box : {ui(*form).LogTime, ui(*form).RefreshTime}) box->setText(localNumber(".1"));
+    for (QLineEdit* box : {ui(*form).LogTime, ui(*form).RefreshTime})
+        box->setText(localNumber(".1"));
     click(ui(*form).Log, {true}, {dir.filePath("log.txt")});
     click(ui(*form).RefreshWrite, {true});
     ASSERT_TRUE(logging(true));
