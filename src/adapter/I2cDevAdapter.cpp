@@ -313,13 +313,13 @@ std::int16_t I2cDevAdapter::smbus(std::uint16_t device, std::uint8_t readWrite,
     }
     i2c_smbus_ioctl_data request{readWrite, command, size, data};
     const int r = m_system->ioctl(m_fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request));
-    return r < 0 ? codeOfErrno(-r) : 0;
+    return r < 0 ? codeOfErrno(-r) : std::int16_t(0);
 }
 
 std::int16_t I2cDevAdapter::i2c(i2c_msg* msgs, std::uint32_t count) {
     i2c_rdwr_ioctl_data request{msgs, count};
     const int r = m_system->ioctl(m_fd, I2C_RDWR, reinterpret_cast<unsigned long>(&request));
-    return r < 0 ? codeOfErrno(-r) : 0;
+    return r < 0 ? codeOfErrno(-r) : std::int16_t(0);
 }
 
 std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& bytes, Bytes& in,

@@ -64,7 +64,7 @@ SimulatedAdapter::SimulatedAdapter(std::shared_ptr<SimulatedBoard> board)
     : m_board(std::move(board)) {}
 
 AdapterControlFactory SimulatedAdapter::factory(std::shared_ptr<SimulatedBoard> board) {
-    return [board] { return std::make_unique<SimulatedAdapter>(board); };
+    return [board = std::move(board)] { return std::make_unique<SimulatedAdapter>(board); };
 }
 
 AutomationValue SimulatedAdapter::invoke(int dispId, std::vector<AutomationArg>& args) {

@@ -12,7 +12,7 @@
 namespace {
 
 // Bytes read from the file at a time; with the decoded text, all the memory the read holds.
-constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr qint64 kChunkBytes = qint64(64) * 1024;
 // Characters of a value kept for messages.
 constexpr qsizetype kKeptValueText = 64;
 
