@@ -186,11 +186,12 @@ void Reg1::chkChargeOption_Click(int Index) {
 }
 
 void Reg1::cmdRead_Click() {
-    const auto code = regaccess::commandCode(m_address, QStringLiteral("Read"));
-    if (!code) return;
     Hourglass hourglass;
     setHexText(QString());
     txtUserValue->setText(QString());
+    // A read refused for its address leaves the row as a failed read does.
+    const auto code = regaccess::commandCode(m_address, QStringLiteral("Read"));
+    if (!code) return;
     std::int16_t word = 0;
     if (!regaccess::readWord(*code, word)) return;
     setHexText(numtext::hexValText(word));

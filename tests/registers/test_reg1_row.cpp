@@ -406,7 +406,12 @@ TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     EXPECT_EQ(row.addressLabel()->text(), "-5");
 
     row.setValue("12");
+    row.setUserValue("18");
+    QSignalSpy completed(&row, &Reg1::ReadCompleted);
     row.Read();
+    EXPECT_EQ(row.Value(), "") << "a refused read leaves the row as a failed read does";
+    EXPECT_EQ(row.UserValue(), "");
+    EXPECT_EQ(bitStates(row), "0000000000010010") << "the bits keep their state";
     row.WriteReg();
     row.setAddress(256);
     row.Read();
@@ -423,8 +428,8 @@ TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     EXPECT_TRUE(m[2].contains("256")) << m[2].toStdString();
     EXPECT_TRUE(m[3].startsWith("Read ERROR") && m[3].contains("not set")) << m[3].toStdString();
     EXPECT_TRUE(m[4].startsWith("Write ERROR") && m[4].contains("not set"));
-    EXPECT_EQ(row.Value(), "12") << "a refused read changes nothing";
-    EXPECT_EQ(unset.Value(), "12");
+    EXPECT_EQ(completed.count(), 0);
+    EXPECT_EQ(unset.Value(), "");
 
     row.setAddress(255);
     replyRead(0, 1);
