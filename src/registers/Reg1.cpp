@@ -121,7 +121,11 @@ QString Reg1::Unit() const { return lblUnit->text(); }
 void Reg1::setValue(const QString& sName) {
     // The box shows the text first, so a text beyond 16 bits is on view when the set fails.
     txtVal->setText(sName);
-    ValToBits(numtext::hexValRead(sName));
+    const std::int16_t word = numtext::hexValRead(sName);
+    ValToBits(word);
+    // A longer text loses characters in the box ("00012" shows "0001"). When the bits already
+    // showed the word, the redraw left that cut text, which spells another word: show the word.
+    if (numtext::hexValRead(txtVal->text()) != word) BitsToHexVal();
 }
 QString Reg1::Value() const { return txtVal->text(); }
 

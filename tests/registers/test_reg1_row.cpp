@@ -337,6 +337,28 @@ TEST_F(Reg1Test, ValueSetRedrawsAndRewritesTheTextOnlyWhenABitChanged) {
     EXPECT_EQ(row.Value(), "12");
 }
 
+TEST_F(Reg1Test, LongValueShowsAndWritesTheWordItSpells) {
+    const struct {
+        const char* before;  // the word the bits show first
+        const char* text;
+        const char* shown;
+        int written;
+    } cases[] = {
+        {"0", "00012", "12", 0x12},  {"12", "00012", "12", 0x12},
+        {"A5", "000A5", "A5", 0xA5}, {"12", "0012", "0012", 0x12},
+        {"12", "12G", "12G", 0x12},  {"7FFF", "07FFF", "7FFF", 0x7FFF},
+    };
+    for (const auto& c : cases) {
+        adapter.script().calls.clear();
+        row.setValue(c.before);
+        row.setValue(c.text);
+        EXPECT_EQ(row.Value(), c.shown) << c.before << " then " << c.text;
+        row.WriteReg();
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].args[1].toInt(), c.written) << c.before << " then " << c.text;
+    }
+}
+
 TEST_F(Reg1Test, ValueBeyondSixteenBitsFailsAfterShowingFourCharacters) {
     row.setValue("A5");
     for (const char* text : {"12345", "10000"}) {
