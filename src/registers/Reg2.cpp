@@ -1,6 +1,5 @@
 #include "registers/Reg2.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
+#include "registers/BitBox.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
 
@@ -19,18 +19,6 @@ const char* const kInitialNames[Reg2::kBits] = {
     "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",     "TMOD_TSHUT", "TM_SPEEDUP",
     "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",   "en_ext_clk", "TMOD_IBAT",
     "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]",
-};
-
-// A bit box toggles between checked and unchecked on a click; a grayed box, which a new column
-// shows until its first read, turns checked, as the register row's grayed bit turns set.
-class BitBox : public QCheckBox {
-  public:
-    using QCheckBox::QCheckBox;
-
-  protected:
-    void nextCheckState() override {
-        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
 };
 
 }  // namespace
@@ -52,7 +40,6 @@ void Reg2::buildControls() {
         auto* box = new BitBox(QString::fromLatin1(kInitialNames[i]), Frame1);
         place(box, 120, 5760 - 360 * i, 2100, 255);
         box->setFont(boxFont);
-        box->setAutoFillBackground(true);
         connect(box, &QCheckBox::stateChanged, this, [this, i] { chkTestMode0_Click(i); });
         chkTestMode0[i] = box;
     }
@@ -77,6 +64,8 @@ void Reg2::buildControls() {
     place(lblAddr, 120, 6960, 735, 255);
     lblAddr->hide();
 }
+
+QCheckBox* Reg2::bitBox(int i) const { return chkTestMode0[i]; }
 
 void Reg2::setCaption(const QString& sName) { Frame1->setTitle(sName); }
 QString Reg2::Caption() const { return Frame1->title(); }
@@ -108,21 +97,11 @@ QString Reg2::BitsToHexVal() {
     return s;
 }
 
-QColor Reg2::bitColour(int i) const { return chkTestMode0[i]->palette().color(QPalette::Window); }
-
-void Reg2::paintBox(int i, const QColor& c) {
-    QCheckBox* box = chkTestMode0[i];
-    if (box->palette().color(QPalette::Window) == c) return;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Window, c);
-    box->setPalette(p);
-}
-
 void Reg2::chkTestMode0_Click(int Index) {
     const Qt::CheckState s = chkTestMode0[Index]->checkState();
-    paintBox(Index, s == Qt::Checked            ? bitcolours::set()
-                    : s == Qt::PartiallyChecked ? bitcolours::gray()
-                                                : bitcolours::clear());
+    chkTestMode0[Index]->setColour(s == Qt::Checked            ? bitcolours::set()
+                                   : s == Qt::PartiallyChecked ? bitcolours::gray()
+                                                               : bitcolours::clear());
     BitsToHexVal();
 }
 
@@ -137,8 +116,9 @@ void Reg2::cmdRead_Click() {
     for (int i = 0; i < kBits; ++i) {
         const bool one = (bits >> i) & 1u;
         chkTestMode0[i]->setCheckState(one ? Qt::Checked : Qt::Unchecked);
-        paintBox(i, one ? bitcolours::set() : bitcolours::clear());
-        if (chkTestMode0[i]->text() == QLatin1String("RSVD")) paintBox(i, bitcolours::gray());
+        chkTestMode0[i]->setColour(one ? bitcolours::set() : bitcolours::clear());
+        if (chkTestMode0[i]->text() == QLatin1String("RSVD"))
+            chkTestMode0[i]->setColour(bitcolours::gray());
     }
 }
 
@@ -151,7 +131,7 @@ void Reg2::cmdWrite_Click() {
 
 void Reg2::UserControl_Initialize() {
     for (int i = 0; i < kBits; ++i) {
-        paintBox(i, bitcolours::gray());
+        chkTestMode0[i]->setColour(bitcolours::gray());
         chkTestMode0[i]->setCheckState(Qt::PartiallyChecked);
     }
     txtVal->setText(QString());

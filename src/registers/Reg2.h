@@ -1,11 +1,11 @@
 #pragma once
-#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <optional>
 
+class BitBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -37,8 +37,7 @@ class Reg2 : public QWidget {
 
     // The column's controls, for its window and for tests.
     static constexpr int kBits = 16;
-    QCheckBox* bitBox(int i) const { return chkTestMode0[i]; }
-    QColor bitColour(int i) const;
+    QCheckBox* bitBox(int i) const;
     QGroupBox* frame() const { return Frame1; }
     QLineEdit* hexBox() const { return txtVal; }
     QLabel* prefixLabel() const { return Label47; }
@@ -53,10 +52,9 @@ class Reg2 : public QWidget {
     void UserControl_Initialize();
 
     void buildControls();
-    void paintBox(int i, const QColor& c);
 
     QGroupBox* Frame1 = nullptr;
-    std::array<QCheckBox*, kBits> chkTestMode0{};
+    std::array<BitBox*, kBits> chkTestMode0{};
     QPushButton* cmdRead = nullptr;
     QPushButton* cmdWrite = nullptr;
     QLabel* Label47 = nullptr;

@@ -4,8 +4,13 @@
 #include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QRect>
 #include <QStringList>
+#include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/ScriptedControl.h"
@@ -42,6 +47,32 @@ inline char colourLetter(const QColor& c) {
            : c == QColor(0xFF, 0x80, 0x80) ? 'r'
            : c == QColor(0xC0, 0xC0, 0xC0) ? 's'
                                            : '?';
+}
+
+// The colour drawn over most of `area` of `image`: the background of a bit button or box, which
+// its caption, frame and check mark cover only in part.
+inline QColor drawnColour(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++count[image.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > best) best = it.value(), most = it.key();
+    return QColor(most);
+}
+
+// The colours drawn for the bits from 15 down to 0, as letters (see colourLetter), from one
+// picture of `host` as it is on screen.
+template <typename BitWidget>
+std::string drawnBitColours(QWidget& host, BitWidget bit) {
+    const QImage image = host.grab().toImage();
+    std::string s;
+    for (int i = 15; i >= 0; --i) {
+        const QWidget* w = bit(i);
+        s += colourLetter(drawnColour(image, QRect(w->mapTo(&host, QPoint(0, 0)), w->size())));
+    }
+    return s;
 }
 
 // The next read of a word answers `result` and leaves `word` in the out-parameter.

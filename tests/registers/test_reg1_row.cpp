@@ -35,11 +35,9 @@ std::string bitStates(const Reg1& row) {
     return s;
 }
 
-// The colours from bit 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
-std::string bitColours(const Reg1& row) {
-    std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(row.bitButton(i)->colour());
-    return s;
+// The colours drawn for the bits from 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
+std::string bitColours(Reg1& row) {
+    return drawnBitColours(row, [&](int i) { return row.bitButton(i); });
 }
 
 class Reg1Test : public ::testing::Test {

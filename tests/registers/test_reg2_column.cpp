@@ -29,11 +29,9 @@ std::string boxStates(const Reg2& col) {
     return s;
 }
 
-// The colours from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
-std::string boxColours(const Reg2& col) {
-    std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(col.bitColour(i));
-    return s;
+// The colours drawn for the boxes from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
+std::string boxColours(Reg2& col) {
+    return drawnBitColours(col, [&](int i) { return col.bitBox(i); });
 }
 
 QStringList captions(const Reg2& col) {
@@ -287,17 +285,17 @@ TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
 
     const struct {
         Qt::CheckState state;
-        QColor colour;
+        const char* colours;
         const char* hex;
     } clicks[] = {
-        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
-        {Qt::Unchecked, QColor(0xFF, 0x80, 0x80), "0"},
-        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
+        {Qt::Checked, "sssssssssssgssss", "10"},
+        {Qt::Unchecked, "sssssssssssrssss", "0"},
+        {Qt::Checked, "sssssssssssgssss", "10"},
     };
     for (const auto& c : clicks) {
         QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
         EXPECT_EQ(box->checkState(), c.state);
-        EXPECT_EQ(col.bitColour(4), c.colour);
+        EXPECT_EQ(boxColours(col), c.colours);
         EXPECT_EQ(col.Value(), c.hex);
     }
     EXPECT_EQ(col.bitBox(5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
