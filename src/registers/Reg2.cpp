@@ -54,6 +54,11 @@ void Reg2::buildControls() {
 
     Label47 = new QLabel(QStringLiteral("0x"), Frame1);
     place(Label47, 900, 6555, 165, 255);
+    // The font that stands in for the column's here is wider; narrowed, "0x" fits its box.
+    QFont prefixFont(QStringLiteral("MS Sans Serif"));
+    prefixFont.setPointSizeF(8.25);
+    prefixFont.setStretch(75);
+    Label47->setFont(prefixFont);
 
     txtVal = new QLineEdit(Frame1);
     txtVal->setMaxLength(4);

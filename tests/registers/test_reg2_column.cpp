@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -82,6 +83,10 @@ TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
     EXPECT_EQ(col.bitBox(15)->font().pointSizeF(), 8.25);
     EXPECT_EQ(col.Caption(), "0x01 Test Mode 0");
     EXPECT_EQ(col.prefixLabel()->text(), "0x");
+    const QFontMetrics prefix(col.prefixLabel()->font());
+    EXPECT_LE(prefix.horizontalAdvance("0x"), col.prefixLabel()->contentsRect().width());
+    EXPECT_LE(prefix.boundingRect("0x").right(), col.prefixLabel()->contentsRect().right())
+        << "the ink of \"x\" ends inside the label";
     EXPECT_EQ(col.readButton()->text(), "Read");
     EXPECT_EQ(col.writeButton()->text(), "Write");
     EXPECT_EQ(captions(col), kTestRegisterNames);
