@@ -1,7 +1,6 @@
 #include "registers/Reg1.h"
 
 #include <QFocusEvent>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "platform/Twips.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
+#include "registers/TitleFrame.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ Reg1::Reg1(QWidget* parent) : QWidget(parent) {
 void Reg1::buildControls() {
     resize(twips(11295), twips(1215));
 
-    Frame1 = new QGroupBox(QStringLiteral("Charge Option (Addr 0x12)"), this);
+    Frame1 = new TitleFrame(this);
     place(Frame1, 0, 0, 11295, 1215);
+    Frame1->setCaption(QStringLiteral("Charge Option (Addr 0x12)"));
 
     for (int i = 0; i < kBits; ++i) {
         auto* b = new BitButton(Frame1);
@@ -112,8 +113,10 @@ void Reg1::buildControls() {
     lblNotes->hide();
 }
 
-void Reg1::setCaption(const QString& sName) { Frame1->setTitle(sName); }
-QString Reg1::Caption() const { return Frame1->title(); }
+QGroupBox* Reg1::frame() const { return Frame1; }
+
+void Reg1::setCaption(const QString& sName) { Frame1->setCaption(sName); }
+QString Reg1::Caption() const { return Frame1->caption(); }
 
 void Reg1::setUnit(const QString& sName) { lblUnit->setText(sName); }
 QString Reg1::Unit() const { return lblUnit->text(); }

@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TitleFrame;
 
 // One register row: title frame, hex value, sixteen coloured bit buttons, optional user value
 // with unit, Read and Write. Reads with up to four attempts and writes with one through the
@@ -46,7 +47,7 @@ class Reg1 : public QWidget {
     // The row's controls, for hosts and tests that place, click or inspect them.
     static constexpr int kBits = 16;
     BitButton* bitButton(int i) const { return chkChargeOption[i]; }
-    QGroupBox* frame() const { return Frame1; }
+    QGroupBox* frame() const;
     QLineEdit* hexBox() const { return txtVal; }
     QLineEdit* userValueBox() const { return txtUserValue; }
     QLabel* unitLabel() const { return lblUnit; }
@@ -75,7 +76,7 @@ class Reg1 : public QWidget {
     void buildControls();
     void setHexText(const QString& s);
 
-    QGroupBox* Frame1 = nullptr;
+    TitleFrame* Frame1 = nullptr;
     std::array<BitButton*, kBits> chkChargeOption{};
     QLineEdit* txtVal = nullptr;
     QLabel* lblHex = nullptr;

@@ -1,6 +1,5 @@
 #include "registers/Reg2.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "registers/BitBox.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
+#include "registers/TitleFrame.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ Reg2::Reg2(QWidget* parent) : QWidget(parent) {
 void Reg2::buildControls() {
     resize(twips(2535), twips(7215));
 
-    Frame1 = new QGroupBox(QStringLiteral("0x01 Test Mode 0"), this);
+    Frame1 = new TitleFrame(this);
     place(Frame1, 120, 0, 2205, 6900);
+    Frame1->setCaption(QStringLiteral("0x01 Test Mode 0"));
 
     QFont boxFont(QStringLiteral("Microsoft Sans Serif"));
     boxFont.setPointSizeF(8.25);
@@ -71,9 +72,10 @@ void Reg2::buildControls() {
 }
 
 QCheckBox* Reg2::bitBox(int i) const { return chkTestMode0[i]; }
+QGroupBox* Reg2::frame() const { return Frame1; }
 
-void Reg2::setCaption(const QString& sName) { Frame1->setTitle(sName); }
-QString Reg2::Caption() const { return Frame1->title(); }
+void Reg2::setCaption(const QString& sName) { Frame1->setCaption(sName); }
+QString Reg2::Caption() const { return Frame1->caption(); }
 
 void Reg2::setValue(const QString& sName) { txtVal->setText(sName); }
 QString Reg2::Value() const { return txtVal->text(); }

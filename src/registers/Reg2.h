@@ -11,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TitleFrame;
 
 // A test register as a narrow column: titled frame, sixteen named check boxes (bit 15 on top),
 // Read, Write and the hex text. Only its own buttons reach the chip. Unlike the register row it
@@ -38,7 +39,7 @@ class Reg2 : public QWidget {
     // The column's controls, for its window and for tests.
     static constexpr int kBits = 16;
     QCheckBox* bitBox(int i) const;
-    QGroupBox* frame() const { return Frame1; }
+    QGroupBox* frame() const;
     QLineEdit* hexBox() const { return txtVal; }
     QLabel* prefixLabel() const { return Label47; }
     QLabel* addressLabel() const { return lblAddr; }
@@ -53,7 +54,7 @@ class Reg2 : public QWidget {
 
     void buildControls();
 
-    QGroupBox* Frame1 = nullptr;
+    TitleFrame* Frame1 = nullptr;
     std::array<BitBox*, kBits> chkTestMode0{};
     QPushButton* cmdRead = nullptr;
     QPushButton* cmdWrite = nullptr;

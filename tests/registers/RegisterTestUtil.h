@@ -1,8 +1,12 @@
 #pragma once
 // Shared helpers of the register-row, test-register and test-register window tests (header only;
 // each test file is its own executable).
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -73,6 +77,25 @@ std::string drawnBitColours(QWidget& host, BitWidget bit) {
         s += colourLetter(drawnColour(image, QRect(w->mapTo(&host, QPoint(0, 0)), w->size())));
     }
     return s;
+}
+
+// A frame given `caption`, kept whole as `kept`, shows a title drawn inside the frame: the whole
+// caption when `whole`, else the caption's beginning, across most of the frame, and an ellipsis.
+inline void expectTitleFits(const QGroupBox* frame, const QString& caption, const QString& kept,
+                            bool whole) {
+    EXPECT_EQ(kept.size(), caption.size());
+    EXPECT_TRUE(kept == caption) << "the caption is kept whole";
+    const QString shown = frame->title();
+    const int width = QFontMetrics(frame->font()).horizontalAdvance(shown);
+    EXPECT_LE(width, frame->width()) << "title drawn " << width << " px wide";
+    if (whole) {
+        EXPECT_EQ(shown, caption);
+        return;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.left(80).toStdString();
+    EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << "no character is cut in half";
+    EXPECT_TRUE(caption.startsWith(shown.chopped(1)));
+    EXPECT_GT(width, frame->width() * 3 / 4) << "the title is cut no shorter than it must be";
 }
 
 // The next read of a word answers `result` and leaves `word` in the out-parameter.

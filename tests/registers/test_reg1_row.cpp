@@ -411,6 +411,24 @@ TEST_F(Reg1Test, ReadOnlyHidesWriteButStillReadsAndWrites) {
     EXPECT_FALSE(row.writeButton()->isHidden());
 }
 
+TEST_F(Reg1Test, CaptionIsKeptWholeAndItsTitleFitsTheFrame) {
+    QString pairs;
+    for (int i = 0; i < 1000; ++i) pairs += QString::fromUcs4(U"\U0001F50B");
+    const struct {
+        QString caption;
+        bool whole;
+    } cases[] = {
+        {"Charge Option (Addr 0x12)", true},
+        {"Input Current" + QString(2000, ' ') + "(Addr 0x3F)", false},
+        {QString(5000, 'W'), false},
+        {"Reg " + pairs, false},
+    };
+    for (const auto& c : cases) {
+        row.setCaption(c.caption);
+        expectTitleFits(row.frame(), c.caption, row.Caption(), c.whole);
+    }
+}
+
 TEST_F(Reg1Test, NoteAndCaptionAreKeptAndTheNoteStaysHidden) {
     row.setCaption("Charge Current (Addr 0x14)");
     row.setNote("Check limits");

@@ -237,6 +237,17 @@ TEST_F(Reg2Test, CheckedBoxesMakeTheHexTextAndGrayedCountZero) {
     EXPECT_EQ(fresh.Value(), "0");
 }
 
+TEST_F(Reg2Test, CaptionIsKeptWholeAndItsTitleFitsTheFrame) {
+    const struct {
+        QString caption;
+        bool whole;
+    } cases[] = {{"0x01 Test Mode 0", true}, {"0x02 " + QString(3000, 'M'), false}};
+    for (const auto& c : cases) {
+        col.setCaption(c.caption);
+        expectTitleFits(col.frame(), c.caption, col.Caption(), c.whole);
+    }
+}
+
 TEST_F(Reg2Test, ReadOnlyTrueShowsWrite) {
     col.setReadOnly(false);
     EXPECT_TRUE(col.writeButton()->isHidden());
