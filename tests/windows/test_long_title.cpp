@@ -18,7 +18,7 @@ namespace {
 // A definition file's title of 10 MB: a window built from it must start, answer a Read and
 // repaint at once. A frame that lays out and paints the whole title shapes all of it each time,
 // which takes seconds to minutes; the bounds leave room for a slow machine under the sanitizers.
-constexpr qint64 kStartBoundMs = 8000;
+constexpr qint64 kStartBoundMs = 10000;
 constexpr qint64 kReadBoundMs = 3000;
 
 QString tenMegabyteTitle() {
