@@ -14,6 +14,7 @@
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
 #include "registers/ReservedBit.h"
+#include "registers/TitleFrame.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ Reg1::Reg1(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std:
 void Reg1::buildControls() {
     resize(twips(11295), twips(1215));
 
-    Frame1 = new QGroupBox(QStringLiteral("Charge Option (Addr 0x12)"), this);
+    Frame1 = new TitleFrame(this);
     place(Frame1, 0, 0, 11295, 1215);
+    Frame1->setCaption(QStringLiteral("Charge Option (Addr 0x12)"));
 
     for (int i = 0; i < kBits; ++i) {
         auto* b = new BitButton(Frame1);
@@ -120,8 +122,8 @@ void Reg1::buildControls() {
                   {lblNotes, "lblNotes"}});
 }
 
-void Reg1::setCaption(const QString& sName) { Frame1->setTitle(sName); }
-QString Reg1::Caption() const { return Frame1->title(); }
+void Reg1::setCaption(const QString& sName) { Frame1->setCaption(sName); }
+QString Reg1::Caption() const { return Frame1->caption(); }
 
 void Reg1::setUnit(const QString& sName) { lblUnit->setText(sName); }
 QString Reg1::Unit() const { return lblUnit->text(); }
@@ -129,7 +131,11 @@ QString Reg1::Unit() const { return lblUnit->text(); }
 void Reg1::setValue(const QString& sName) {
     // The box shows the text first, so a text beyond 16 bits is on view when the set fails.
     txtVal->setText(sName);
-    ValToBits(numtext::hexValRead(sName));
+    const std::int16_t word = numtext::hexValRead(sName);
+    ValToBits(word);
+    // A longer text loses characters in the box ("00012" shows "0001"). When the bits already
+    // showed the word, the redraw left that cut text, which spells another word: show the word.
+    if (numtext::hexValRead(txtVal->text()) != word) BitsToHexVal();
 }
 QString Reg1::Value() const { return txtVal->text(); }
 
@@ -194,11 +200,12 @@ void Reg1::chkChargeOption_Click(int Index) {
 }
 
 void Reg1::cmdRead_Click() {
-    const auto code = regaccess::commandCode(m_address, QStringLiteral("Read"));
-    if (!code) return;
     Hourglass hourglass;
     setHexText(QString());
     txtUserValue->setText(QString());
+    // A read refused for its address leaves the row as a failed read does.
+    const auto code = regaccess::commandCode(m_address, QStringLiteral("Read"));
+    if (!code) return;
     std::int16_t word = 0;
     if (!regaccess::readWord(m_chip, *code, word)) return;
     setHexText(numtext::hexValText(word));

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TitleFrame;
 
 // One register row: title frame, hex value, sixteen coloured bit buttons, optional user value
 // with unit, Read and Write. Reads with up to four attempts and writes with one through the
@@ -64,7 +65,7 @@ class Reg1 : public QWidget {
     void setHexText(const QString& s);
 
     RegisterContext m_chip;
-    QGroupBox* Frame1 = nullptr;
+    TitleFrame* Frame1 = nullptr;
     std::array<BitButton*, kBits> chkChargeOption{};
     QLineEdit* txtVal = nullptr;
     QLabel* lblHex = nullptr;

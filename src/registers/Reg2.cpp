@@ -1,7 +1,5 @@
 #include "registers/Reg2.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,9 +9,11 @@
 #include "platform/Hourglass.h"
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
+#include "registers/BitBox.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
 #include "registers/ReservedBit.h"
+#include "registers/TitleFrame.h"
 
 namespace {
 
@@ -21,18 +21,6 @@ const char* const kInitialNames[Reg2::kBits] = {
     "TMOD_SBS",    "SPARE",    "TMOD_DAC",       "TMOD_QUIET",     "TMOD_TSHUT", "TM_SPEEDUP",
     "SPARE",       "TMOD_HIZ", "en_dg_byp",      "en_soft_trim",   "en_ext_clk", "TMOD_IBAT",
     "TMOD_LINREG", "TMOD_BG",  "TMOD_LOCKED[0]", "TMOD_LOCKED[1]",
-};
-
-// A bit box toggles between checked and unchecked on a click; a grayed box, which a new column
-// shows until its first read, turns checked, as the register row's grayed bit turns set.
-class BitBox : public QCheckBox {
-  public:
-    using QCheckBox::QCheckBox;
-
-  protected:
-    void nextCheckState() override {
-        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
 };
 
 }  // namespace
@@ -45,8 +33,9 @@ Reg2::Reg2(RegisterContext chip, QWidget* parent) : QWidget(parent), m_chip(std:
 void Reg2::buildControls() {
     resize(twips(2535), twips(7215));
 
-    Frame1 = new QGroupBox(QStringLiteral("0x01 Test Mode 0"), this);
+    Frame1 = new TitleFrame(this);
     place(Frame1, 120, 0, 2205, 6900);
+    Frame1->setCaption(QStringLiteral("0x01 Test Mode 0"));
 
     QFont boxFont(QStringLiteral("Microsoft Sans Serif"));
     boxFont.setPointSizeF(8.25);
@@ -54,7 +43,6 @@ void Reg2::buildControls() {
         auto* box = new BitBox(QString::fromLatin1(kInitialNames[i]), Frame1);
         place(box, 120, 5760 - 360 * i, 2100, 255);
         box->setFont(boxFont);
-        box->setAutoFillBackground(true);
         connect(box, &QCheckBox::stateChanged, this, [this, i] { chkTestMode0_Click(i); });
         box->setObjectName(controlName("chkTestMode0", i));
         chkTestMode0[i] = box;
@@ -70,6 +58,11 @@ void Reg2::buildControls() {
 
     Label47 = new QLabel(QStringLiteral("0x"), Frame1);
     place(Label47, 900, 6555, 165, 255);
+    // The font that stands in for the column's here is wider; narrowed, "0x" fits its box.
+    QFont prefixFont(QStringLiteral("MS Sans Serif"));
+    prefixFont.setPointSizeF(8.25);
+    prefixFont.setStretch(75);
+    Label47->setFont(prefixFont);
 
     txtVal = new QLineEdit(Frame1);
     txtVal->setMaxLength(4);
@@ -88,8 +81,8 @@ void Reg2::buildControls() {
                   {lblAddr, "lblAddr"}});
 }
 
-void Reg2::setCaption(const QString& sName) { Frame1->setTitle(sName); }
-QString Reg2::Caption() const { return Frame1->title(); }
+void Reg2::setCaption(const QString& sName) { Frame1->setCaption(sName); }
+QString Reg2::Caption() const { return Frame1->caption(); }
 
 void Reg2::setValue(const QString& sName) { txtVal->setText(sName); }
 QString Reg2::Value() const { return txtVal->text(); }
@@ -118,19 +111,11 @@ QString Reg2::BitsToHexVal() {
     return s;
 }
 
-void Reg2::paintBox(int i, const QColor& c) {
-    QCheckBox* box = chkTestMode0[i];
-    if (box->palette().color(QPalette::Window) == c) return;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Window, c);
-    box->setPalette(p);
-}
-
 void Reg2::chkTestMode0_Click(int Index) {
     const Qt::CheckState s = chkTestMode0[Index]->checkState();
-    paintBox(Index, s == Qt::Checked            ? bitcolours::set()
-                    : s == Qt::PartiallyChecked ? bitcolours::gray()
-                                                : bitcolours::clear());
+    chkTestMode0[Index]->setColour(s == Qt::Checked            ? bitcolours::set()
+                                   : s == Qt::PartiallyChecked ? bitcolours::gray()
+                                                               : bitcolours::clear());
     BitsToHexVal();
 }
 
@@ -145,8 +130,8 @@ void Reg2::cmdRead_Click() {
     for (int i = 0; i < kBits; ++i) {
         const bool one = (bits >> i) & 1u;
         chkTestMode0[i]->setCheckState(one ? Qt::Checked : Qt::Unchecked);
-        paintBox(i, one ? bitcolours::set() : bitcolours::clear());
-        if (isReservedBit(chkTestMode0[i]->text())) paintBox(i, bitcolours::gray());
+        chkTestMode0[i]->setColour(one ? bitcolours::set() : bitcolours::clear());
+        if (isReservedBit(chkTestMode0[i]->text())) chkTestMode0[i]->setColour(bitcolours::gray());
     }
 }
 
@@ -159,7 +144,7 @@ void Reg2::cmdWrite_Click() {
 
 void Reg2::UserControl_Initialize() {
     for (int i = 0; i < kBits; ++i) {
-        paintBox(i, bitcolours::gray());
+        chkTestMode0[i]->setColour(bitcolours::gray());
         chkTestMode0[i]->setCheckState(Qt::PartiallyChecked);
     }
     txtVal->setText(QString());

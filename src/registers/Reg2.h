@@ -1,5 +1,4 @@
 #pragma once
-#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -8,11 +7,13 @@
 
 #include "registers/RegisterContext.h"
 
+class BitBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TitleFrame;
 
 // A test register as a narrow column: titled frame, sixteen named check boxes (bit 15 on top),
 // Read, Write and the hex text. Only its own buttons reach the chip. Unlike the register row it
@@ -47,11 +48,10 @@ class Reg2 : public QWidget {
     void UserControl_Initialize();
 
     void buildControls();
-    void paintBox(int i, const QColor& c);
 
     RegisterContext m_chip;
-    QGroupBox* Frame1 = nullptr;
-    std::array<QCheckBox*, kBits> chkTestMode0{};
+    TitleFrame* Frame1 = nullptr;
+    std::array<BitBox*, kBits> chkTestMode0{};
     QPushButton* cmdRead = nullptr;
     QPushButton* cmdWrite = nullptr;
     QLabel* Label47 = nullptr;

@@ -1,11 +1,20 @@
 #pragma once
 // Shared helpers of the register-row, test-register and test-register window tests (header only;
 // each test file is its own executable).
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QRect>
 #include <QStringList>
+#include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/RegisterControls.h"
@@ -43,6 +52,51 @@ inline char colourLetter(const QColor& c) {
            : c == QColor(0xFF, 0x80, 0x80) ? 'r'
            : c == QColor(0xC0, 0xC0, 0xC0) ? 's'
                                            : '?';
+}
+
+// The colour drawn over most of `area` of `image`: the background of a bit button or box, which
+// its caption, frame and check mark cover only in part.
+inline QColor drawnColour(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++count[image.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > best) best = it.value(), most = it.key();
+    return QColor(most);
+}
+
+// The colours drawn for the bits from 15 down to 0, as letters (see colourLetter), from one
+// picture of `host` as it is on screen.
+template <typename BitWidget>
+std::string drawnBitColours(QWidget& host, BitWidget bit) {
+    const QImage image = host.grab().toImage();
+    std::string s;
+    for (int i = 15; i >= 0; --i) {
+        const QWidget* w = bit(i);
+        s += colourLetter(drawnColour(image, QRect(w->mapTo(&host, QPoint(0, 0)), w->size())));
+    }
+    return s;
+}
+
+// A frame given `caption`, kept whole as `kept`, shows a title drawn inside the frame: the whole
+// caption when `whole`, else the caption's beginning, across most of the frame, and an ellipsis.
+inline void expectTitleFits(const QGroupBox* frame, const QString& caption, const QString& kept,
+                            bool whole) {
+    EXPECT_EQ(kept.size(), caption.size());
+    EXPECT_TRUE(kept == caption) << "the caption is kept whole";
+    const QString shown = frame->title();
+    const int width = QFontMetrics(frame->font()).horizontalAdvance(shown);
+    EXPECT_LE(width, frame->width()) << "title drawn " << width << " px wide";
+    if (whole) {
+        EXPECT_EQ(shown, caption);
+        return;
+    }
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.left(80).toStdString();
+    EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << "no character is cut in half";
+    EXPECT_TRUE(caption.startsWith(shown.chopped(1)));
+    EXPECT_GT(width, frame->width() * 3 / 4) << "the title is cut no shorter than it must be";
 }
 
 // The next read of a word answers `result` and leaves `word` in the out-parameter.

@@ -35,11 +35,9 @@ std::string bitStates(const Reg1& row) {
     return s;
 }
 
-// The colours from bit 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
-std::string bitColours(const Reg1& row) {
-    std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(bitButton(row, i)->colour());
-    return s;
+// The colours drawn for the bits from 15 down to 0: 'g' green (set), 'r' red (clear), 's' silver.
+std::string bitColours(Reg1& row) {
+    return drawnBitColours(row, [&](int i) { return bitButton(row, i); });
 }
 
 class Reg1Test : public ::testing::Test {
@@ -338,6 +336,28 @@ TEST_F(Reg1Test, ValueSetRedrawsAndRewritesTheTextOnlyWhenABitChanged) {
     EXPECT_EQ(row.Value(), "12");
 }
 
+TEST_F(Reg1Test, LongValueShowsAndWritesTheWordItSpells) {
+    const struct {
+        const char* before;  // the word the bits show first
+        const char* text;
+        const char* shown;
+        int written;
+    } cases[] = {
+        {"0", "00012", "12", 0x12},  {"12", "00012", "12", 0x12},
+        {"A5", "000A5", "A5", 0xA5}, {"12", "0012", "0012", 0x12},
+        {"12", "12G", "12G", 0x12},  {"7FFF", "07FFF", "7FFF", 0x7FFF},
+    };
+    for (const auto& c : cases) {
+        adapter.script().calls.clear();
+        row.setValue(c.before);
+        row.setValue(c.text);
+        EXPECT_EQ(row.Value(), c.shown) << c.before << " then " << c.text;
+        row.WriteReg();
+        ASSERT_EQ(writes().size(), 1u);
+        EXPECT_EQ(writes()[0].args[1].toInt(), c.written) << c.before << " then " << c.text;
+    }
+}
+
 TEST_F(Reg1Test, ValueBeyondSixteenBitsFailsAfterShowingFourCharacters) {
     row.setValue("A5");
     for (const char* text : {"12345", "10000"}) {
@@ -392,6 +412,24 @@ TEST_F(Reg1Test, ReadOnlyHidesWriteButStillReadsAndWrites) {
     EXPECT_FALSE(writeButton(row)->isHidden());
 }
 
+TEST_F(Reg1Test, CaptionIsKeptWholeAndItsTitleFitsTheFrame) {
+    QString pairs;
+    for (int i = 0; i < 1000; ++i) pairs += QString::fromUcs4(U"\U0001F50B");
+    const struct {
+        QString caption;
+        bool whole;
+    } cases[] = {
+        {"Charge Option (Addr 0x12)", true},
+        {"Input Current" + QString(2000, ' ') + "(Addr 0x3F)", false},
+        {QString(5000, 'W'), false},
+        {"Reg " + pairs, false},
+    };
+    for (const auto& c : cases) {
+        row.setCaption(c.caption);
+        expectTitleFits(frame(row), c.caption, row.Caption(), c.whole);
+    }
+}
+
 TEST_F(Reg1Test, NoteAndCaptionAreKeptAndTheNoteStaysHidden) {
     row.setCaption("Charge Current (Addr 0x14)");
     row.setNote("Check limits");
@@ -407,7 +445,12 @@ TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     EXPECT_EQ(addressLabel(row)->text(), "-5");
 
     row.setValue("12");
+    row.setUserValue("18");
+    QSignalSpy completed(&row, &Reg1::ReadCompleted);
     row.Read();
+    EXPECT_EQ(row.Value(), "") << "a refused read leaves the row as a failed read does";
+    EXPECT_EQ(row.UserValue(), "");
+    EXPECT_EQ(bitStates(row), "0000000000010010") << "the bits keep their state";
     row.WriteReg();
     row.setAddress(256);
     row.Read();
@@ -424,8 +467,8 @@ TEST_F(Reg1Test, AddressOutsideAByteOrUnsetReachesNoAdapter) {
     EXPECT_TRUE(m[2].contains("256")) << m[2].toStdString();
     EXPECT_TRUE(m[3].startsWith("Read ERROR") && m[3].contains("not set")) << m[3].toStdString();
     EXPECT_TRUE(m[4].startsWith("Write ERROR") && m[4].contains("not set"));
-    EXPECT_EQ(row.Value(), "12") << "a refused read changes nothing";
-    EXPECT_EQ(unset.Value(), "12");
+    EXPECT_EQ(completed.count(), 0);
+    EXPECT_EQ(unset.Value(), "");
 
     row.setAddress(255);
     replyRead(0, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,11 +30,9 @@ std::string boxStates(const Reg2& col) {
     return s;
 }
 
-// The colours from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
-std::string boxColours(const Reg2& col) {
-    std::string s;
-    for (int i = 15; i >= 0; --i) s += colourLetter(bitColour(col, i));
-    return s;
+// The colours drawn for the boxes from bit 15 down to 0: 'g' green, 'r' red, 's' silver.
+std::string boxColours(Reg2& col) {
+    return drawnBitColours(col, [&](int i) { return bitBox(col, i); });
 }
 
 QStringList captions(const Reg2& col) {
@@ -82,6 +81,10 @@ TEST_F(Reg2Test, NewColumnIsLaidOutGrayedWithItsNames) {
     EXPECT_EQ(bitBox(col, 15)->font().pointSizeF(), 8.25);
     EXPECT_EQ(col.Caption(), "0x01 Test Mode 0");
     EXPECT_EQ(prefixLabel(col)->text(), "0x");
+    const QFontMetrics prefix(prefixLabel(col)->font());
+    EXPECT_LE(prefix.horizontalAdvance("0x"), prefixLabel(col)->contentsRect().width());
+    EXPECT_LE(prefix.boundingRect("0x").right(), prefixLabel(col)->contentsRect().right())
+        << "the ink of \"x\" ends inside the label";
     EXPECT_EQ(readButton(col)->text(), "Read");
     EXPECT_EQ(writeButton(col)->text(), "Write");
     EXPECT_EQ(captions(col), kTestRegisterNames);
@@ -232,6 +235,17 @@ TEST_F(Reg2Test, CheckedBoxesMakeTheHexTextAndGrayedCountZero) {
     EXPECT_EQ(fresh.Value(), "0");
 }
 
+TEST_F(Reg2Test, CaptionIsKeptWholeAndItsTitleFitsTheFrame) {
+    const struct {
+        QString caption;
+        bool whole;
+    } cases[] = {{"0x01 Test Mode 0", true}, {"0x02 " + QString(3000, 'M'), false}};
+    for (const auto& c : cases) {
+        col.setCaption(c.caption);
+        expectTitleFits(frame(col), c.caption, col.Caption(), c.whole);
+    }
+}
+
 TEST_F(Reg2Test, ReadOnlyTrueShowsWrite) {
     col.setReadOnly(false);
     EXPECT_TRUE(writeButton(col)->isHidden());
@@ -285,17 +299,17 @@ TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
 
     const struct {
         Qt::CheckState state;
-        QColor colour;
+        const char* colours;
         const char* hex;
     } clicks[] = {
-        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
-        {Qt::Unchecked, QColor(0xFF, 0x80, 0x80), "0"},
-        {Qt::Checked, QColor(0x80, 0xFF, 0x80), "10"},
+        {Qt::Checked, "sssssssssssgssss", "10"},
+        {Qt::Unchecked, "sssssssssssrssss", "0"},
+        {Qt::Checked, "sssssssssssgssss", "10"},
     };
     for (const auto& c : clicks) {
         QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
         EXPECT_EQ(box->checkState(), c.state);
-        EXPECT_EQ(bitColour(col, 4), c.colour);
+        EXPECT_EQ(boxColours(col), c.colours);
         EXPECT_EQ(col.Value(), c.hex);
     }
     EXPECT_EQ(bitBox(col, 5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";

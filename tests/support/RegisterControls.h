@@ -35,7 +35,3 @@ inline QCheckBox* bitBox(const Reg2& col, int i) {
     return child<QCheckBox>(col, "chkTestMode0", i);
 }
 inline QLabel* prefixLabel(const Reg2& col) { return child<QLabel>(col, "Label47"); }
-// The background a bit box is painted in.
-inline QColor bitColour(const Reg2& col, int i) {
-    return bitBox(col, i)->palette().color(QPalette::Window);
-}
