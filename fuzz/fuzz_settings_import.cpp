@@ -120,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup->mnuImport->trigger();
 
     // What the rows must show: the lines up to the first that is no word, that one cut to four
-    // characters; a line whose word changes the row's bits leaves the word's own text.
+    // characters; a line whose word changes the row's bits, or whose first four characters spell
+    // another word, leaves the word's own text.
     const std::vector<QString> lines = linesOf(bytes);
     bool stopped = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -143,8 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         fuzz::check(bitsOf(*row) == *word, "a row's bits do not show its line's word");
-        const bool redrawn = bitsBefore[i] != *word;
-        fuzz::check(row->Value() == (redrawn ? numtext::hexValText(*word) : lines[i].left(4)),
+        // The box keeps four characters; when those spell another word than the whole line,
+        // it shows the word instead.
+        const QString cut = lines[i].left(4);
+        const bool redrawn = bitsBefore[i] != *word || numtext::hexValRead(cut) != *word;
+        fuzz::check(row->Value() == (redrawn ? numtext::hexValText(*word) : cut),
                     "a row does not show its line");
     }
     const auto& shown = setup->dialogs.messages;
