@@ -74,9 +74,31 @@ TEST_F(BulkForm, LeavingTheUserValueConvertsTypedRowsWithoutWriting) {
         const char* value;
     };
     const Case cases[] = {
-        {0, "5000", "4992", "1380"},   {0, "9000", "8128", "1FC0"}, {0, "-5", "0", "0"},
-        {0, "100", "64", "40"},        {0, "63", "0", "0"},         {1, "20000", "19200", "4B00"},
-        {1, "12345", "12336", "3030"}, {1, "12.5", "0", "0"},
+        {0, "5000", "4992", "1380"},
+        {0, "9000", "8128", "1FC0"},
+        {0, "-5", "0", "0"},
+        {0, "100", "64", "40"},
+        {0, "63", "0", "0"},
+        {1, "20000", "19200", "4B00"},
+        {1, "12345", "12336", "3030"},
+        {1, "12.5", "0", "0"},
+        // Just above the maximum the mask alone would keep a step too high (19216 & 7FF0 is
+        // 19216) or fall to zero (8192 & 1FC0 is 0): the limit must come first.
+        {1, "19199", "19184", "4AF0"},
+        {1, "19200", "19200", "4B00"},
+        {1, "19201", "19200", "4B00"},
+        {1, "19215", "19200", "4B00"},
+        {1, "19216", "19200", "4B00"},
+        {1, "19217", "19200", "4B00"},
+        {1, "19232", "19200", "4B00"},
+        {1, "19248", "19200", "4B00"},
+        {1, "19263", "19200", "4B00"},
+        {1, "19264", "19200", "4B00"},
+        {1, "19265", "19200", "4B00"},
+        {1, "19215.5", "19200", "4B00"},
+        {0, "8129", "8128", "1FC0"},
+        {0, "8191", "8128", "1FC0"},
+        {0, "8192", "8128", "1FC0"},
     };
     for (const Case& c : cases) {
         Reg1& r = row(c.row);
@@ -104,35 +126,6 @@ TEST_F(BulkForm, UserValueThatIsNoNumberOrOnAnUntypedRowChangesNothing) {
         emit r.UserValueChanged(r.UserValue());
         EXPECT_EQ(r.Value(), "1234") << c.row << " " << c.typed;
         EXPECT_EQ(r.UserValue(), c.typed) << c.row << " " << c.typed;
-    }
-}
-
-// Just above the maximum the mask alone would keep a step too high (19216 & 7FF0 is 19216) or
-// fall to zero (8192 & 1FC0 is 0): the limit must come first.
-TEST_F(BulkForm, ValuesJustAboveTheMaximumAreLimitedBeforeTheMask) {
-    ASSERT_NO_FATAL_FAILURE(load(kTypedRows));
-    const struct {
-        int row;
-        const char* typed;
-        const char* userValue;
-        const char* value;
-    } cases[] = {
-        {1, "19199", "19184", "4AF0"}, {1, "19200", "19200", "4B00"},
-        {1, "19201", "19200", "4B00"}, {1, "19215", "19200", "4B00"},
-        {1, "19216", "19200", "4B00"}, {1, "19217", "19200", "4B00"},
-        {1, "19232", "19200", "4B00"}, {1, "19248", "19200", "4B00"},
-        {1, "19263", "19200", "4B00"}, {1, "19264", "19200", "4B00"},
-        {1, "19265", "19200", "4B00"}, {1, "19215.5", "19200", "4B00"},
-        {0, "8129", "8128", "1FC0"},   {0, "8191", "8128", "1FC0"},
-        {0, "8192", "8128", "1FC0"},
-    };
-    for (const auto& c : cases) {
-        Reg1& r = row(c.row);
-        r.setValue(QStringLiteral("7"));
-        r.setUserValue(localNumber(c.typed));
-        emit r.UserValueChanged(r.UserValue());
-        EXPECT_EQ(r.UserValue(), c.userValue) << c.typed;
-        EXPECT_EQ(r.Value(), c.value) << c.typed;
     }
 }
 
