@@ -13,6 +13,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/TestFiles.h"
 #include "windows/Form1.h"
 
 namespace {
@@ -41,10 +42,8 @@ TEST(Application, InstallsTheSystemServicesAndTheQtDialogsForItsLife) {
 TEST(Application, MainWindowItStartsReachesTheControlItWasGiven) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile registers(dir.filePath("Registers.txt"));
-    ASSERT_TRUE(registers.open(QIODevice::WriteOnly));
-    registers.write("Charge Option,&H12,,,1\r\n");
-    registers.close();
+    ASSERT_NO_FATAL_FAILURE(
+        writeBytes(dir.filePath("Registers.txt"), "Charge Option,&H12,,,1\r\n"));
 
     ScriptedAdapter adapter;
     ControlScript::Reply list;

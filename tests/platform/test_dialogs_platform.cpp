@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Hourglass.h"
 #include "support/Installed.h"
+#include "support/TestFiles.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
     const struct {
@@ -272,11 +273,7 @@ FileDialogVisit visitFileDialog(const QString& name, Show show) {
 TEST(Dialogs, QtFileDialogReturnsTheTypedNameWithoutAQuestion) {
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("settings.txt"));
-    {
-        QFile f(existing);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("1234\r\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(existing, "1234\r\n"));
     const struct {
         const char* name;
         Dialogs::FileMode mode;
@@ -308,9 +305,7 @@ TEST(Dialogs, QtFileDialogReturnsTheTypedNameWithoutAQuestion) {
         EXPECT_EQ(visit.title, QStringLiteral("Select File..."));
         EXPECT_EQ(visit.filters, QStringList{QStringLiteral("Settings file(*.txt) (*.txt)")});
     }
-    QFile f(existing);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("1234\r\n")) << "the dialog itself writes nothing";
+    EXPECT_EQ(fileBytes(existing), QByteArray("1234\r\n")) << "the dialog itself writes nothing";
 }
 
 TEST(Dialogs, QtFileDialogCancelReturnsNothing) {

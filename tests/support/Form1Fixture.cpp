@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "adapter/DispIds.h"
+#include "support/TestFiles.h"
 
 Form1Controls::Form1Controls(const Form1& f)
     : Check1(child<QCheckBox>(f, "Check1")),
@@ -86,10 +87,7 @@ void ReentrantDialogs::message(const QString& text, const QString& title) {
 
 void Form1Fixture::load(const QByteArray& registers) {
     ASSERT_TRUE(dir.isValid());
-    QFile f(dir.filePath(QStringLiteral("Registers.txt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(registers), registers.size());
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(writeBytes(dir.filePath(QStringLiteral("Registers.txt")), registers));
     machine.folder = dir.path();
     adapter.script().handler = [this](int dispId, std::vector<AutomationArg>& args) {
         if (dispId == dispid::kListFree) {  // one adapter free, so start-up opens it

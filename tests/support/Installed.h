@@ -5,27 +5,20 @@
 #include "platform/Dialogs.h"
 #include "platform/PlatformServices.h"
 
-class ScopedDialogs {
+template <typename Service, Service* (*install)(Service*), Service& (*systemOne)()>
+class ScopedInstall {
   public:
-    explicit ScopedDialogs(Dialogs& d) : m_previous(setDialogs(&d)) {}
-    ~ScopedDialogs() { setDialogs(m_previous); }
-    ScopedDialogs(const ScopedDialogs&) = delete;
-    ScopedDialogs& operator=(const ScopedDialogs&) = delete;
-
-  private:
-    Dialogs* m_previous;
-};
-
-class ScopedPlatform {
-  public:
-    explicit ScopedPlatform(PlatformServices& p) : m_previous(setPlatform(&p)) {}
-    ~ScopedPlatform() { setPlatform(m_previous); }
-    ScopedPlatform(const ScopedPlatform&) = delete;
-    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+    explicit ScopedInstall(Service& s) : m_previous(install(&s)) {}
+    ~ScopedInstall() { install(m_previous); }
+    ScopedInstall(const ScopedInstall&) = delete;
+    ScopedInstall& operator=(const ScopedInstall&) = delete;
 
     // What was installed before: what the installed implementation stands in front of.
-    PlatformServices& previous() const { return m_previous ? *m_previous : systemPlatform(); }
+    Service& previous() const { return m_previous ? *m_previous : systemOne(); }
 
   private:
-    PlatformServices* m_previous;
+    Service* m_previous;
 };
+
+using ScopedDialogs = ScopedInstall<Dialogs, setDialogs, qtDialogs>;
+using ScopedPlatform = ScopedInstall<PlatformServices, setPlatform, systemPlatform>;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Failure.h"
+#include "support/TestFiles.h"
 #include "windows/DefinitionReader.h"
 
 namespace {
@@ -209,10 +210,7 @@ TEST(DefinitionReader, OpenReadsTheFileOrSaysWhy) {
     EXPECT_THROW(DefinitionReader::open(path, 5), Failure);
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("Registers.txt")));
 
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("a,&H12,,,1\r\n");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, "a,&H12,,,1\r\n"));
     DefinitionReader reader = DefinitionReader::open(path, 5);
     ASSERT_FALSE(reader.atEnd());
     const DefinitionRecord r = reader.readRecord();

@@ -17,15 +17,10 @@
 #include "adapter/SimulatedAdapter.h"
 #include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
+#include "support/TestFiles.h"
 #include "windows/LogLine.h"
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<cannot open>");
-    return f.readAll();
-}
 
 const QString kStartLog = QStringLiteral("Press yes to Start Logging. Press No to leave alone.");
 const QString kStopLog = QStringLiteral("Press yes to Stop Logging. Press No to leave alone.");
@@ -154,10 +149,7 @@ TEST_F(LoggingForm, TickAtMidnightStampsTheDateAloneAndKeepsEarlierLines) {
     machine.clock = [&] { return QDateTime(day, QTime(0, 0, 0)); };
     const QString log = dir.filePath("log.txt");
     ASSERT_NO_FATAL_FAILURE(startLogging(log));
-    QFile old(log);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("earlier line,1,\r\n");
-    old.close();
+    ASSERT_NO_FATAL_FAILURE(writeBytes(log, "earlier line,1,\r\n"));
     ui(*form).tmrLog->Timer();
     ui(*form).tmrLog->Timer();
     const QByteArray line =
@@ -459,11 +451,8 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
 TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    {
-        QFile f(dir.filePath("Registers.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Charge Current,20,Current,,1\r\nStatus,21,,,0\r\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBytes(dir.filePath("Registers.txt"),
+                                       "Charge Current,20,Current,,1\r\nStatus,21,,,0\r\n"));
     ScriptedPlatform machine;
     machine.folder = dir.path();
     AdapterLink simulated(SimulatedAdapter::factory());

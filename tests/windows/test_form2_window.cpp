@@ -13,6 +13,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/TestFiles.h"
 #include "windows/Form2.h"
 
 namespace {
@@ -40,9 +41,7 @@ class Form2Test : public ::testing::Test {
     }
 
     void writeFile(const QByteArray& content) {
-        QFile f(dir.filePath("TestRegisters.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        writeBytes(dir.filePath("TestRegisters.txt"), content);
     }
     void load() {
         form = std::make_unique<Form2>(adapter.link());

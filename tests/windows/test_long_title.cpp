@@ -9,6 +9,7 @@
 #include "registers/Reg2.h"
 #include "registers/RegisterTestUtil.h"
 #include "support/Form1Fixture.h"
+#include "support/TestFiles.h"
 #include "windows/Form2.h"
 #include "windows/modSettings.h"
 
@@ -75,11 +76,9 @@ TEST_F(LongTitle, MainWindowStartsAndReadsAtOnce) {
 TEST_F(LongTitle, TestRegisterWindowStartsAndReadsAtOnce) {
     const QString title = tenMegabyteTitle();
     ASSERT_TRUE(dir.isValid());
-    {
-        QFile f(dir.filePath("TestRegisters.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\"" + title.toLatin1() + "\",&H01,,\"a|b\"\n\"Second\",&H02,,\"x\"\n");
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        writeBytes(dir.filePath("TestRegisters.txt"),
+                   "\"" + title.toLatin1() + "\",&H01,,\"a|b\"\n\"Second\",&H02,,\"x\"\n"));
     machine.folder = dir.path();
     modSettings::nSMBAddr = 0x24;
     regtest::replyRead(adapter, 0, 0x00A5);

@@ -19,6 +19,7 @@
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/TestFiles.h"
 #include "windows/Form1.h"
 #include "windows/LogLine.h"
 #include "windows/modSettings.h"
@@ -49,10 +50,8 @@ class Soak : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath(QStringLiteral("Registers.txt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kRegisters);
-        f.close();
+        ASSERT_NO_FATAL_FAILURE(
+            writeBytes(dir.filePath(QStringLiteral("Registers.txt")), kRegisters));
         machine.folder = dir.path();
         // One clock reading per log line; each a second after the one before.
         machine.clock = [this] { return stamps.emplace_back(start.addSecs(stamps.size())); };
