@@ -10,3 +10,9 @@ inline QString failureText(const std::exception& e) {
     if (const auto* f = dynamic_cast<const Failure*>(&e)) return f->description();
     return QString::fromLocal8Bit(e.what());
 }
+
+// A file failure as the user sees it: the file's name, " : " and the failure's description
+// ("Registers.txt : File not found").
+inline QString fileFailureText(const QString& fileName, const QString& description) {
+    return fileName + QStringLiteral(" : ") + description;
+}
