@@ -601,23 +601,40 @@ std::int16_t I2cDevAdapter::writeRead(std::vector<AutomationArg>& args) {
                 smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_PROC_CALL, &data))
             return code;
         in = {std::uint8_t(data.word & 0xFF), std::uint8_t(data.word >> 8)};
+    } else if (writeCount == 0 && readCount >= 1) {
+        if (const auto code =
+                readI2cBlock(device, std::uint8_t(command), std::size_t(readCount), in))
+            return code;
     } else if (offers(I2C_FUNC_I2C)) {
         if (const auto code = i2cWriteRead(device, joined({std::uint8_t(command)}, *bytes), in,
                                            std::size_t(readCount)))
             return code;
-    } else if (writeCount == 0 && readCount >= 1 && std::size_t(readCount) <= kSMBusBlockMax &&
-               offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK)) {
-        data.block[0] = std::uint8_t(readCount);
-        if (const auto code = smbus(device, I2C_SMBUS_READ, std::uint8_t(command),
-                                    I2C_SMBUS_I2C_BLOCK_DATA, &data))
-            return code;
-        if (data.block[0] > readCount) return kI2cProtocolError;
-        in.assign(data.block + 1, data.block + 1 + data.block[0]);
     } else {
         return kI2cAdapterCannot;
     }
     putBytes(*args[3].ref, in);
     *args[4].ref = std::int16_t(in.size());
+    return 0;
+}
+
+std::int16_t I2cDevAdapter::readI2cBlock(std::uint16_t device, std::uint8_t command,
+                                         std::size_t count, Bytes& in) {
+    const bool smbusCarries = count <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK);
+    if (offers(I2C_FUNC_I2C)) {
+        const auto code = i2cWriteRead(device, {command}, in, count);
+        // A driver may refuse the write-then-read and still carry the SMBus form: a CP2112 of
+        // the first revision has no repeated start for plain I2C.
+        if (code != kI2cDriverRefused || !smbusCarries) return code;
+    } else if (!smbusCarries) {
+        return kI2cAdapterCannot;
+    }
+    i2c_smbus_data data = blankData();
+    data.block[0] = std::uint8_t(count);
+    if (const auto code = smbus(device, I2C_SMBUS_READ, command, I2C_SMBUS_I2C_BLOCK_DATA, &data))
+        return code;
+    // A driver may return fewer bytes than asked for, never more.
+    if (data.block[0] > count) return kI2cProtocolError;
+    in.assign(data.block + 1, data.block + 1 + data.block[0]);
     return 0;
 }
 
@@ -630,21 +647,8 @@ std::int16_t I2cDevAdapter::readBlockWithCmd(std::vector<AutomationArg>& args) {
     if (const auto code = reach(args[3], device)) return code;
     if (count == 0) return 0;  // nothing asked for: the bus is left alone
     Bytes in;
-    if (offers(I2C_FUNC_I2C)) {
-        if (const auto code = i2cWriteRead(device, {std::uint8_t(command)}, in, std::size_t(count)))
-            return code;
-    } else if (std::size_t(count) <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK)) {
-        i2c_smbus_data data = blankData();
-        data.block[0] = std::uint8_t(count);
-        if (const auto code = smbus(device, I2C_SMBUS_READ, std::uint8_t(command),
-                                    I2C_SMBUS_I2C_BLOCK_DATA, &data))
-            return code;
-        // A driver may return fewer bytes than asked for, never more.
-        if (data.block[0] > count) return kI2cProtocolError;
-        in.assign(data.block + 1, data.block + 1 + data.block[0]);
-    } else {
-        return kI2cAdapterCannot;
-    }
+    if (const auto code = readI2cBlock(device, std::uint8_t(command), std::size_t(count), in))
+        return code;
     putBytes(*args[1].ref, in);
     *args[2].ref = std::int16_t(in.size());
     return 0;

@@ -90,6 +90,9 @@ class I2cDevAdapter : public AdapterControl {
     // not 0, as one combined transfer.
     std::int16_t i2cWriteRead(std::uint16_t device, const std::vector<std::uint8_t>& bytes,
                               std::vector<std::uint8_t>& in, std::size_t readCount);
+    // An I2C block read with a command code, into `in`.
+    std::int16_t readI2cBlock(std::uint16_t device, std::uint8_t command, std::size_t count,
+                              std::vector<std::uint8_t>& in);
     // The code of a failed kernel call. When the adapter has left sysfs, its device file is
     // closed and every later transfer gives kI2cUnplugged without a system call.
     std::int16_t failure(int error, bool settingAddress);

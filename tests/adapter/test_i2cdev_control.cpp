@@ -371,6 +371,24 @@ TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
         usb().CloseDevice();
     }
 
+    // A CP2112 of the first revision has no write-then-read; its SMBus I2C-block read is
+    // taken instead, as far as it goes.
+    openWindowOn(kCp2112Bus);
+    kernel->bus(kCp2112Bus).driver.repeatedStart = false;
+    chip(kCp2112Bus).setWord(0x20, 0x0405);
+    for (std::int16_t count : {4, 33}) {
+        SCOPED_TRACE(count);
+        std::int16_t n = count;
+        QString text;
+        const int smbus = ioctlsFor(I2C_SMBUS, [&] {
+            EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x20, n, text, target),
+                      count <= 32 ? 0 : kI2cDriverRefused);
+        });
+        EXPECT_EQ(smbus, count <= 32 ? 1 : 0);
+        EXPECT_EQ(text.left(4), count <= 32 ? QStringLiteral("0504") : QString());
+    }
+    usb().CloseDevice();
+
     // The SMBus process call needs no plain I2C on the CP2112, and the FT260 has none.
     for (int bus : {kCp2112Bus, kFt260Bus}) {
         SCOPED_TRACE(bus);

@@ -82,8 +82,9 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
     } else if (key == "cp2112") {
         // hid-cp2112: its transfer status reports a NAK as a time-out (ETIMEDOUT), a bus that
         // stays busy through its ten status requests as ETIMEDOUT too, any other error as EIO.
-        // Plain I2C: one message or a write-then-read of one address; a write of at most 61
-        // bytes, a read of 1 to 512, a write-then-read writing at most 16 (EINVAL beyond).
+        // Plain I2C: one message or a write-then-read of one address, the latter not on the
+        // chip's first revision (no repeated start there); a write of at most 61 bytes, a read
+        // of 1 to 512, a write-then-read writing at most 16 (EINVAL beyond).
         d.subsystem = "hid";
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
                           I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_BLOCK_DATA |
@@ -529,6 +530,7 @@ int FakeI2cKernel::i2cTransfer(Bus& b, i2c_msg* msgs, std::uint32_t count) {
         (count > 2 || (count == 2 && ((msgs[0].flags & I2C_M_RD) || !(msgs[1].flags & I2C_M_RD) ||
                                       msgs[0].addr != msgs[1].addr))))
         return -EOPNOTSUPP;
+    if (count > 1 && !d.repeatedStart) return -EOPNOTSUPP;
     for (std::uint32_t i = 0; i < count; ++i) {
         const bool rd = msgs[i].flags & I2C_M_RD;
         const std::uint16_t limit = count == 2 ? (rd ? d.maxCombinedRead : d.maxCombinedWrite)

@@ -96,6 +96,7 @@ class FakeI2cKernel : public I2cDevSystem {
         // write and then a read of one address (EOPNOTSUPP); a message longer than these, alone
         // or in a write-then-read (0: any), or a read of no byte (0: taken), with the errno given.
         bool writeThenReadOnly = false;
+        bool repeatedStart = true;  // false: two messages refused (EOPNOTSUPP)
         std::uint16_t maxWrite = 0, maxRead = 0, maxCombinedWrite = 0, maxCombinedRead = 0;
         int tooLong = 0;
         int emptyRead = 0;
