@@ -1,6 +1,7 @@
 #include "adapter/AdapterChoice.h"
 
 #include <QCommandLineParser>
+#include <QStringList>
 #include <ostream>
 
 #include "adapter/I2cDevAdapter.h"
@@ -32,8 +33,9 @@ void addAdapterOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(
         kAdapter,
         QStringLiteral("Use the I2C adapter <name>: an i2c-dev bus by its name (i2c-3) or its "
-                       "device path (/dev/i2c-3). Without this option the first USB adapter is "
-                       "used, else the simulated one."),
+                       "device path (/dev/i2c-3). Without this option the first USB-to-I2C "
+                       "adapter (CP2112, MCP2221, FT260, i2c-tiny-usb, ...) is used, else the "
+                       "simulated one."),
         QStringLiteral("name")));
 }
 
@@ -69,12 +71,25 @@ AdapterControlFactory chooseAdapterControl(const AdapterOptions& options, std::o
         say(err, QStringLiteral("using the adapter \"%1\" (--adapter)").arg(options.adapter));
         return i2cDev(std::move(system), err, options.adapter);
     }
-    const auto buses = I2cDevAdapter::usbBuses(*system);
-    if (buses.empty()) {
-        say(err, QStringLiteral("no USB I2C adapter found, using the simulated adapter (--adapter "
-                                "names another bus)"));
+    QStringList bridges, others;
+    for (const auto& bus : I2cDevAdapter::usbBuses(*system)) {
+        if (bus.bridge)
+            bridges << bus.listedName;
+        else
+            others << QStringLiteral("%1 (driver %2)")
+                          .arg(bus.listedName,
+                               bus.driver.isEmpty() ? QStringLiteral("unknown") : bus.driver);
+    }
+    // A bus on USB that is no USB-to-I2C bridge's belongs to something else (a TV tuner, a
+    // camera): named, it opens, but never by default.
+    if (!others.isEmpty())
+        say(err, QStringLiteral("not opened unless named with --adapter: %1")
+                     .arg(others.join(QStringLiteral(", "))));
+    if (bridges.isEmpty()) {
+        say(err, QStringLiteral("no USB-to-I2C adapter found, using the simulated adapter "
+                                "(--adapter names another bus)"));
         return SimulatedAdapter::factory();
     }
-    say(err, QStringLiteral("using the USB adapter \"%1\"").arg(buses.front().listedName));
+    say(err, QStringLiteral("using the USB adapter \"%1\"").arg(bridges.front()));
     return i2cDev(std::move(system), err, QString());
 }

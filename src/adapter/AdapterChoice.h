@@ -27,8 +27,8 @@ std::optional<AdapterOptions> adapterOptions(const QCommandLineParser& parser, s
 // --simulated: the simulated adapter;
 // --adapter NAME: the i2c-dev control offering NAME as its one free adapter (any i2c-dev bus by
 //   its name, or a device path opened as given), so that the start-up lists and opens it;
-// neither: the i2c-dev control when a USB adapter is present (the start-up opens the first),
-//   else the simulated adapter.
+// neither: the i2c-dev control when a USB-to-I2C bridge is present (the start-up opens the first),
+//   else the simulated adapter; other buses on USB are named on `err`, never opened.
 AdapterControlFactory chooseAdapterControl(
     const AdapterOptions& options, std::ostream& err,
     std::shared_ptr<I2cDevSystem> system = linuxI2cDevSystem());

@@ -18,7 +18,8 @@ constexpr std::int16_t kSimNoAnswer = 1002;
 // I2C multi-operation).
 constexpr std::int16_t kSimNotSupported = 1003;
 // The arguments do not fit the operation: wrong number or type, a register or byte address
-// outside 0..255, a byte count outside the array handed over or beyond 257.
+// outside 0..255, a byte count outside the array handed over or beyond 257, or an SMBus block
+// write of no byte.
 constexpr std::int16_t kSimBadArgument = 1004;
 
 // Error status of the simulated chip (reported by the error-status operation, not by the
@@ -40,12 +41,14 @@ constexpr std::int16_t kNotByteData = 2002;
 
 // Codes of the i2c-dev adapter control (a USB-to-SMBus adapter driven through Linux's
 // /dev/i2c-N). A failed kernel call gives the code of its errno; the errno itself is not passed
-// on, since its numbers would clash with the adapter's own codes.
+// on, since its numbers would clash with the adapter's own codes. What an errno means depends on
+// the driver that answered it, so some codes name the drivers that use an errno otherwise.
 
 // A transfer was asked for while no bus is open.
 constexpr std::int16_t kI2cNoAdapterOpen = 3001;
 // The arguments do not fit the operation: wrong number or type, a command code, byte address or
-// data byte outside 0..255, a byte count outside 0..256 or beyond the array handed over.
+// data byte outside 0..255, a byte count outside 0..257 or beyond the array handed over, or an
+// SMBus block write of no byte (an SMBus block holds 1 to 255). Nothing is sent.
 constexpr std::int16_t kI2cBadArgument = 3002;
 // The target address is outside 0..255 (the 8-bit form, read/write bit included). No bus is
 // touched.
@@ -55,28 +58,42 @@ constexpr std::int16_t kI2cBadTarget = 3003;
 // control. A Linux i2c-dev bus has no equivalent.
 constexpr std::int16_t kI2cNotSupported = 3004;
 // Not supported by this adapter: its driver does not offer the transfer (the bus's functionality
-// lacks it), or a block beyond the SMBus limit of 32 bytes on a bus that does not speak plain
-// I2C. Nothing is sent.
+// lacks it), a block beyond the SMBus limit of 32 bytes on a bus that does not speak plain I2C,
+// or a plain I2C transfer beyond what the driver takes at once (CP2112: a write of more than 61
+// bytes, or a write-then-read writing more than 16; FT260: a write-then-read writing more than 2;
+// DLN-2: more than 256 bytes either way). Nothing is sent.
 constexpr std::int16_t kI2cAdapterCannot = 3005;
-// No acknowledge: no device answered at the address, or it refused a byte (ENXIO, EREMOTEIO).
+// No acknowledge: no device answered at the address, or it refused a byte (ENXIO, EREMOTEIO, and
+// ENODEV from a bus that is still there: i2c-stub's answer for an address without a chip).
+// Drivers that cannot tell a missing device from other faults give 3007 (CP2112) or 3010 (FT260).
 constexpr std::int16_t kI2cNoAcknowledge = 3006;
-// The transfer did not end within the driver's time-out (ETIMEDOUT).
+// The transfer did not end within the driver's time-out (ETIMEDOUT). A CP2112 reports a device
+// that does not answer this way too.
 constexpr std::int16_t kI2cTimeout = 3007;
 // Another master took the bus: arbitration lost (EAGAIN).
 constexpr std::int16_t kI2cArbitrationLost = 3008;
-// The adapter is gone: unplugged during the run (ENODEV, ESHUTDOWN). Every transfer gives this
-// until the program is started again with the adapter plugged in.
+// The adapter is gone: a transfer failed and the bus has left sysfs (/sys/class/i2c-dev/i2c-N),
+// whatever errno the driver gave. The device file is closed at once, so that the kernel can
+// finish removing the adapter, and every transfer gives this without a system call until an
+// adapter is opened again.
 constexpr std::int16_t kI2cUnplugged = 3009;
-// An input/output error on the bus or on the USB link (EIO).
+// An input/output error on the bus or on the USB link (EIO), or a suspended adapter (ESHUTDOWN).
+// An FT260 reports every bus fault this way, a device that does not answer included.
 constexpr std::int16_t kI2cBusError = 3010;
-// The device broke the protocol, e.g. a block count beyond 32 or a wrong checksum (EPROTO).
+// The device broke the protocol, e.g. a block count beyond 32 (EPROTO) or a wrong packet error
+// code (EBADMSG).
 constexpr std::int16_t kI2cProtocolError = 3011;
 // The adapter's driver refused the transfer when it was tried (EOPNOTSUPP), although the bus's
 // functionality offers it.
 constexpr std::int16_t kI2cDriverRefused = 3012;
-// A kernel driver owns the device at this address, so it is left alone (EBUSY).
+// A kernel driver owns the device at this address, so it is left alone: setting the address
+// (I2C_SLAVE) gave EBUSY. Checked on every way to the device, plain I2C transfers included.
 constexpr std::int16_t kI2cAddressBusy = 3013;
 // Any other error of the kernel call.
 constexpr std::int16_t kI2cOtherError = 3014;
+// The bus stayed busy longer than the driver waits for it: EBUSY from a transfer (the SMBus host
+// of the computer's chipset), or the MCP2221's I2C engine busy (its EAGAIN). A device holding the
+// clock low, or another master, keeps it so.
+constexpr std::int16_t kI2cBusBusy = 3015;
 
 }  // namespace adaptercodes

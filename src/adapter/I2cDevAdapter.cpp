@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
+#include <initializer_list>
 #include <ostream>
 
 #include "adapter/AdapterCodes.h"
@@ -24,8 +24,49 @@ namespace {
 
 const QString kSysClass = QStringLiteral("/sys/class/i2c-dev/");
 constexpr std::size_t kSMBusBlockMax = I2C_SMBUS_BLOCK_MAX;
-// The longest block one operation moves, as the adapter window's 257-element buffers allow.
-constexpr std::int32_t kMaxBlock = 256;
+// The longest block one operation moves: the adapter window's transfer buffer, which the I2C
+// tool window fills to the last of its 257 elements.
+constexpr std::int32_t kMaxBlock = kBlockBufferSize;
+
+// The drivers of USB-to-I2C bridges, by the name sysfs gives them (the last part of the driver
+// link of the device the bus belongs to). A bus of any other driver on USB belongs to something
+// else (a TV tuner's demodulator, a webcam's sensor, a laptop's camera bridge), where a default
+// Read All would write to whatever sits at the charger's address.
+constexpr const char* kBridgeDrivers[] = {
+    "cp2112",                                 // Silicon Labs CP2112 (hid-cp2112)
+    "mcp2221",                                // Microchip MCP2221/MCP2221A (hid-mcp2221)
+    "ft260",                                  // FTDI FT260 (hid-ft260)
+    "i2c-tiny-usb",                           // i2c-tiny-usb
+    "i2c-diolan-u2c",                         // Diolan U2C-12
+    "dln2-i2c",                               // Diolan DLN-2, the I2C part of its USB device
+    "RobotFuzz Open Source InterFace, OSIF",  // i2c-robotfuzz-osif
+    "i2c-ch341-usb",  // WCH CH341, with its I2C driver from outside the kernel tree
+};
+
+// What a driver takes in one I2C_RDWR, from its source: the longest message of a transfer of one
+// message, write and read, and the longest write and read of a write-then-read; 0: no limit of
+// its own. Beyond them the kernel answers EINVAL or EOPNOTSUPP; here they get kI2cAdapterCannot
+// before the bus.
+struct RdwrLimits {
+    const char* driver;
+    std::size_t write, read, combinedWrite, combinedRead;
+};
+constexpr RdwrLimits kRdwrLimits[] = {
+    {"cp2112", 61, 512, 16, 512},      // one HID report each way
+    {"ft260", 0, 0, 2, 0},             // its quirks table
+    {"dln2-i2c", 256, 256, 256, 256},  // per message
+};
+
+// Where a driver's errno means something else than the kernel's convention for it
+// (Documentation/i2c/fault-codes.rst).
+struct DriverAnswer {
+    const char* driver;
+    int error;
+    std::int16_t code;
+};
+constexpr DriverAnswer kDriverAnswers[] = {
+    {"mcp2221", EAGAIN, kI2cBusBusy},  // its I2C engine is busy, not arbitration lost
+};
 
 // Argument i as an integer within [lo, hi]; false when it is missing or does not fit.
 bool intIn(const std::vector<AutomationArg>& args, std::size_t i, std::int32_t lo, std::int32_t hi,
@@ -52,6 +93,14 @@ std::optional<Bytes> bytesIn(const std::vector<AutomationArg>& args, std::size_t
     return autoconv::bytesOf(args[i].get(), count);
 }
 
+// `head` followed by `tail`, in one buffer of the right size.
+Bytes joined(std::initializer_list<std::uint8_t> head, const Bytes& tail) {
+    Bytes out(head.size() + tail.size(), 0);
+    std::copy(head.begin(), head.end(), out.begin());
+    std::copy(tail.begin(), tail.end(), out.begin() + std::ptrdiff_t(head.size()));
+    return out;
+}
+
 // Leaves `bytes` in elements 0.. of a by-reference buffer: in place when it is a byte array, which
 // grows when it is too short; a new byte array when it holds anything else.
 void putBytes(AutomationValue& buffer, const std::uint8_t* bytes, std::size_t n) {
@@ -75,26 +124,29 @@ i2c_smbus_data blankData() {
     return data;
 }
 
-std::int16_t codeOfErrno(int err) {
-    switch (err) {
-        case ENXIO:
-        case EREMOTEIO:
+// The code of a failed transfer's errno while the adapter is still there, as `driver` means it.
+std::int16_t codeOfErrno(int error, const QString& driver) {
+    for (const auto& answer : kDriverAnswers)
+        if (answer.error == error && driver == QLatin1String(answer.driver)) return answer.code;
+    switch (error) {
+        case ENXIO:      // no acknowledge of the address (most drivers)
+        case EREMOTEIO:  // no acknowledge of a byte
+        case ENODEV:     // i2c-stub, for an address without a chip
             return kI2cNoAcknowledge;
         case ETIMEDOUT:
             return kI2cTimeout;
         case EAGAIN:
             return kI2cArbitrationLost;
-        case ENODEV:
-        case ESHUTDOWN:  // what the USB core answers for a device that has gone
-            return kI2cUnplugged;
+        case EBUSY:  // from a transfer: the bus stayed busy
+            return kI2cBusBusy;
         case EIO:
+        case ESHUTDOWN:  // the adapter is suspended
             return kI2cBusError;
         case EPROTO:
+        case EBADMSG:  // a wrong packet error code
             return kI2cProtocolError;
         case EOPNOTSUPP:
             return kI2cDriverRefused;
-        case EBUSY:
-            return kI2cAddressBusy;
         default:
             return kI2cOtherError;
     }
@@ -114,6 +166,42 @@ bool liesUnderUsb(const QString& devicePath) {
     const QStringList parts = devicePath.split(u'/', Qt::SkipEmptyParts);
     return std::any_of(parts.begin(), parts.end(),
                        [](const QString& part) { return rootHub.match(part).hasMatch(); });
+}
+
+std::string lastPart(const std::string& path) {
+    const auto cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The driver of the device an adapter belongs to: the nearest device above the adapter's own
+// sysfs device (an adapter is never bound to a driver itself) whose driver link resolves.
+QString driverOf(I2cDevSystem& system, std::string dir) {
+    for (auto cut = dir.rfind('/'); cut != std::string::npos && cut > 0; cut = dir.rfind('/')) {
+        dir.resize(cut);
+        if (const auto driver = system.resolvePath(dir + "/driver"))
+            return QString::fromStdString(lastPart(*driver));
+    }
+    return QString();
+}
+
+const RdwrLimits* limitsOf(const QString& driver) {
+    for (const auto& limits : kRdwrLimits)
+        if (driver == QLatin1String(limits.driver)) return &limits;
+    return nullptr;
+}
+
+bool within(std::size_t length, std::size_t limit) { return limit == 0 || length <= limit; }
+
+// Whether the driver's limits let the messages through.
+bool fitsLimits(const RdwrLimits& limits, const i2c_msg* msgs, std::uint32_t count) {
+    const bool combined = count == 2;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const bool read = msgs[i].flags & I2C_M_RD;
+        const std::size_t limit = combined ? (read ? limits.combinedRead : limits.combinedWrite)
+                                           : (read ? limits.read : limits.write);
+        if (!within(msgs[i].len, limit)) return false;
+    }
+    return true;
 }
 
 // "i2c-5" and its sysfs name as one adapter name without commas, the list's separator.
@@ -145,6 +233,11 @@ QString whatToDo(int err) {
 
 }  // namespace
 
+bool I2cDevAdapter::isBridgeDriver(const QString& driver) {
+    return std::any_of(std::begin(kBridgeDrivers), std::end(kBridgeDrivers),
+                       [&](const char* bridge) { return driver == QLatin1String(bridge); });
+}
+
 std::vector<I2cDevAdapter::Bus> I2cDevAdapter::usbBuses(I2cDevSystem& system) {
     std::vector<std::pair<int, Bus>> found;
     for (const std::string& entry : system.listFolder(kSysClass.toStdString())) {
@@ -154,7 +247,9 @@ std::vector<I2cDevAdapter::Bus> I2cDevAdapter::usbBuses(I2cDevSystem& system) {
         const auto device =
             system.resolvePath((kSysClass + bus + QStringLiteral("/device")).toStdString());
         if (!device || !liesUnderUsb(QString::fromStdString(*device))) continue;
-        found.push_back({*number, Bus{bus, listedName(system, bus)}});
+        const QString driver = driverOf(system, *device);
+        found.push_back(
+            {*number, Bus{bus, listedName(system, bus), driver, isBridgeDriver(driver)}});
     }
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -193,7 +288,8 @@ std::int16_t I2cDevAdapter::list(std::vector<AutomationArg>& args) {
         if (m_fd < 0) names << m_onlyAdapter;
     } else {
         for (const Bus& bus : usbBuses(*m_system))
-            if (QStringLiteral("/dev/") + bus.name != m_openPath) names << bus.listedName;
+            if (bus.bridge && QStringLiteral("/dev/") + bus.name != m_openPath)
+                names << bus.listedName;
     }
     *args[1].ref = std::int32_t(names.size());
     *args[2].ref = names.join(u',');
@@ -239,6 +335,15 @@ std::int16_t I2cDevAdapter::open(std::vector<AutomationArg>& args) {
     m_functionality = functionality;
     m_device = -1;
     m_lastStatus = 0;
+    // The bus's place in sysfs, by the name of the device file it is (a link such as a udev
+    // alias leads to it).
+    const std::string file =
+        lastPart(m_system->resolvePath(path.toStdString()).value_or(path.toStdString()));
+    if (busNumber(QString::fromStdString(file))) {
+        m_deviceLink = kSysClass.toStdString() + file + "/device";
+        m_adapterDevice = m_system->resolvePath(m_deviceLink);
+        if (m_adapterDevice) m_driver = driverOf(*m_system, *m_adapterDevice);
+    }
     return 0;
 }
 
@@ -248,6 +353,10 @@ void I2cDevAdapter::close() {
     m_openPath.clear();
     m_functionality = 0;
     m_device = -1;
+    m_deviceLink.clear();
+    m_adapterDevice.reset();
+    m_driver.clear();
+    m_gone = false;
 }
 
 void I2cDevAdapter::say(const QString& line) const {
@@ -291,7 +400,7 @@ std::int16_t I2cDevAdapter::reach(const AutomationArg& target, std::uint16_t& de
     if (!target.get().isInteger()) return kI2cBadArgument;
     const std::int32_t address = target.get().toInt();
     if (address < 0 || address > 255) return kI2cBadTarget;
-    if (m_fd < 0) return kI2cNoAdapterOpen;
+    if (m_fd < 0) return m_gone ? kI2cUnplugged : kI2cNoAdapterOpen;
     device = std::uint16_t(address >> 1);  // the read/write bit is the kernel's business
     return 0;
 }
@@ -300,26 +409,50 @@ bool I2cDevAdapter::offers(unsigned long functionality) const {
     return (m_functionality & functionality) == functionality;
 }
 
-std::int16_t I2cDevAdapter::smbus(std::uint16_t device, std::uint8_t readWrite,
-                                  std::uint8_t command, std::uint32_t size, i2c_smbus_data* data) {
-    if (device != m_device) {
-        // I2C_SLAVE rather than I2C_SLAVE_FORCE: a device that a kernel driver has claimed (a
-        // sensor, an EEPROM) is refused with EBUSY instead of having our transfers interleaved
-        // with the driver's. A charger chip on a USB adapter has no driver, so this costs nothing
-        // there.
-        const int r = m_system->ioctl(m_fd, I2C_SLAVE, device);
-        if (r < 0) return codeOfErrno(-r);  // the kernel keeps the address it had
-        m_device = device;
-    }
-    i2c_smbus_ioctl_data request{readWrite, command, size, data};
-    const int r = m_system->ioctl(m_fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request));
-    return r < 0 ? codeOfErrno(-r) : std::int16_t(0);
+bool I2cDevAdapter::adapterGone() const {
+    if (m_adapterDevice) return m_system->resolvePath(m_deviceLink) != m_adapterDevice;
+    return !m_system->resolvePath(m_openPath.toStdString());
 }
 
-std::int16_t I2cDevAdapter::i2c(i2c_msg* msgs, std::uint32_t count) {
+std::int16_t I2cDevAdapter::failure(int error, bool settingAddress) {
+    if (adapterGone()) {
+        // The kernel cannot finish removing an adapter while a file on it is open: let it go now.
+        close();
+        m_gone = true;
+        return kI2cUnplugged;
+    }
+    if (settingAddress && error == EBUSY) return kI2cAddressBusy;
+    return codeOfErrno(error, m_driver);
+}
+
+std::int16_t I2cDevAdapter::setAddress(std::uint16_t device) {
+    if (device == m_device) return 0;
+    // I2C_SLAVE rather than I2C_SLAVE_FORCE: a device that a kernel driver has claimed (a sensor,
+    // an EEPROM) is refused with EBUSY instead of having our transfers interleaved with the
+    // driver's. A charger chip on a USB adapter has no driver, so this costs nothing there.
+    const int r = m_system->ioctl(m_fd, I2C_SLAVE, device);
+    if (r < 0) return failure(-r, true);  // the kernel keeps the address it had
+    m_device = device;
+    return 0;
+}
+
+std::int16_t I2cDevAdapter::smbus(std::uint16_t device, std::uint8_t readWrite,
+                                  std::uint8_t command, std::uint32_t size, i2c_smbus_data* data) {
+    if (const auto code = setAddress(device)) return code;
+    i2c_smbus_ioctl_data request{readWrite, command, size, data};
+    const int r = m_system->ioctl(m_fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request));
+    return r < 0 ? failure(-r, false) : std::int16_t(0);
+}
+
+std::int16_t I2cDevAdapter::i2c(std::uint16_t device, i2c_msg* msgs, std::uint32_t count) {
+    if (const RdwrLimits* limits = limitsOf(m_driver); limits && !fitsLimits(*limits, msgs, count))
+        return kI2cAdapterCannot;
+    // The messages carry their own address and the kernel checks none of them: the same check
+    // as for SMBus keeps a device that a kernel driver owns out of reach on this path too.
+    if (const auto code = setAddress(device)) return code;
     i2c_rdwr_ioctl_data request{msgs, count};
     const int r = m_system->ioctl(m_fd, I2C_RDWR, reinterpret_cast<unsigned long>(&request));
-    return r < 0 ? codeOfErrno(-r) : std::int16_t(0);
+    return r < 0 ? failure(-r, false) : std::int16_t(0);
 }
 
 std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& bytes, Bytes& in,
@@ -333,13 +466,16 @@ std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& byte
         in.assign(readCount, 0);
         msgs[n++] = i2c_msg{device, I2C_M_RD, std::uint16_t(readCount), in.data()};
     }
-    return i2c(msgs, n);
+    return i2c(device, msgs, n);
 }
 
 // Each transfer below takes the SMBus transfer that carries it when the bus offers one; blocks and
 // transfers that SMBus cannot carry take a combined I2C transfer when the bus speaks plain I2C.
-// A bus that offers neither gets kI2cAdapterCannot and nothing is sent. (The kernel emulates the
-// SMBus transfers on a bus that speaks plain I2C, so word and byte transfers need no second way.)
+// I2C blocks take the combined I2C transfer whenever the bus speaks plain I2C: drivers carry their
+// own SMBus I2C-block transfers less faithfully than plain I2C (the MCP2221's block read puts the
+// first data byte where the length goes). A bus that offers neither gets kI2cAdapterCannot and
+// nothing is sent. (The kernel emulates the SMBus transfers on a bus that speaks plain I2C, so
+// word and byte transfers need no second way.)
 
 std::int16_t I2cDevAdapter::readWord(std::vector<AutomationArg>& args) {
     std::int32_t command = 0;
@@ -389,8 +525,8 @@ std::int16_t I2cDevAdapter::readSMBusBlock(std::vector<AutomationArg>& args) {
 std::int16_t I2cDevAdapter::writeSMBusBlock(std::vector<AutomationArg>& args) {
     std::int32_t command = 0, count = 0;
     std::uint16_t device = 0;
-    // The count travels as one byte.
-    if (args.size() != 4 || !byteIn(args, 0, command) || !intIn(args, 2, 0, 255, count))
+    // The count travels as one byte, and an SMBus block holds at least one.
+    if (args.size() != 4 || !byteIn(args, 0, command) || !intIn(args, 2, 1, 255, count))
         return kI2cBadArgument;
     const auto bytes = bytesIn(args, 1, count);
     if (!bytes) return kI2cBadArgument;
@@ -402,9 +538,9 @@ std::int16_t I2cDevAdapter::writeSMBusBlock(std::vector<AutomationArg>& args) {
         return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_BLOCK_DATA, &data);
     }
     if (offers(I2C_FUNC_I2C)) {
-        Bytes out{std::uint8_t(command), std::uint8_t(count)}, none;
-        out.insert(out.end(), bytes->begin(), bytes->end());
-        return i2cWriteRead(device, out, none, 0);
+        Bytes none;
+        return i2cWriteRead(device, joined({std::uint8_t(command), std::uint8_t(count)}, *bytes),
+                            none, 0);
     }
     return kI2cAdapterCannot;
 }
@@ -458,30 +594,47 @@ std::int16_t I2cDevAdapter::writeRead(std::vector<AutomationArg>& args) {
     if (const auto code = reach(args[5], device)) return code;
     Bytes in;
     i2c_smbus_data data = blankData();
-    if (writeCount == 0 && readCount >= 1 && std::size_t(readCount) <= kSMBusBlockMax &&
-        offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK)) {
-        data.block[0] = std::uint8_t(readCount);
-        if (const auto code = smbus(device, I2C_SMBUS_READ, std::uint8_t(command),
-                                    I2C_SMBUS_I2C_BLOCK_DATA, &data))
-            return code;
-        if (data.block[0] > readCount) return kI2cProtocolError;
-        in.assign(data.block + 1, data.block + 1 + data.block[0]);
-    } else if (writeCount == 2 && readCount == 2 && offers(I2C_FUNC_SMBUS_PROC_CALL)) {
+    if (writeCount == 2 && readCount == 2 && offers(I2C_FUNC_SMBUS_PROC_CALL)) {
         // Two bytes out and two back after a repeated start: an SMBus process call.
         data.word = std::uint16_t((*bytes)[0] | (*bytes)[1] << 8);
         if (const auto code =
                 smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_PROC_CALL, &data))
             return code;
         in = {std::uint8_t(data.word & 0xFF), std::uint8_t(data.word >> 8)};
+    } else if (writeCount == 0 && readCount >= 1) {
+        if (const auto code =
+                readI2cBlock(device, std::uint8_t(command), std::size_t(readCount), in))
+            return code;
     } else if (offers(I2C_FUNC_I2C)) {
-        Bytes out{std::uint8_t(command)};
-        out.insert(out.end(), bytes->begin(), bytes->end());
-        if (const auto code = i2cWriteRead(device, out, in, std::size_t(readCount))) return code;
+        if (const auto code = i2cWriteRead(device, joined({std::uint8_t(command)}, *bytes), in,
+                                           std::size_t(readCount)))
+            return code;
     } else {
         return kI2cAdapterCannot;
     }
     putBytes(*args[3].ref, in);
     *args[4].ref = std::int16_t(in.size());
+    return 0;
+}
+
+std::int16_t I2cDevAdapter::readI2cBlock(std::uint16_t device, std::uint8_t command,
+                                         std::size_t count, Bytes& in) {
+    const bool smbusCarries = count <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK);
+    if (offers(I2C_FUNC_I2C)) {
+        const auto code = i2cWriteRead(device, {command}, in, count);
+        // A driver may refuse the write-then-read and still carry the SMBus form: a CP2112 of
+        // the first revision has no repeated start for plain I2C.
+        if (code != kI2cDriverRefused || !smbusCarries) return code;
+    } else if (!smbusCarries) {
+        return kI2cAdapterCannot;
+    }
+    i2c_smbus_data data = blankData();
+    data.block[0] = std::uint8_t(count);
+    if (const auto code = smbus(device, I2C_SMBUS_READ, command, I2C_SMBUS_I2C_BLOCK_DATA, &data))
+        return code;
+    // A driver may return fewer bytes than asked for, never more.
+    if (data.block[0] > count) return kI2cProtocolError;
+    in.assign(data.block + 1, data.block + 1 + data.block[0]);
     return 0;
 }
 
@@ -494,21 +647,8 @@ std::int16_t I2cDevAdapter::readBlockWithCmd(std::vector<AutomationArg>& args) {
     if (const auto code = reach(args[3], device)) return code;
     if (count == 0) return 0;  // nothing asked for: the bus is left alone
     Bytes in;
-    if (std::size_t(count) <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_READ_I2C_BLOCK)) {
-        i2c_smbus_data data = blankData();
-        data.block[0] = std::uint8_t(count);
-        if (const auto code = smbus(device, I2C_SMBUS_READ, std::uint8_t(command),
-                                    I2C_SMBUS_I2C_BLOCK_DATA, &data))
-            return code;
-        // A driver may return fewer bytes than asked for, never more.
-        if (data.block[0] > count) return kI2cProtocolError;
-        in.assign(data.block + 1, data.block + 1 + data.block[0]);
-    } else if (offers(I2C_FUNC_I2C)) {
-        if (const auto code = i2cWriteRead(device, {std::uint8_t(command)}, in, std::size_t(count)))
-            return code;
-    } else {
-        return kI2cAdapterCannot;
-    }
+    if (const auto code = readI2cBlock(device, std::uint8_t(command), std::size_t(count), in))
+        return code;
     putBytes(*args[1].ref, in);
     *args[2].ref = std::int16_t(in.size());
     return 0;
@@ -522,17 +662,16 @@ std::int16_t I2cDevAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) 
     const auto bytes = bytesIn(args, 1, count);
     if (!bytes) return kI2cBadArgument;
     if (const auto code = reach(args[3], device)) return code;
+    if (offers(I2C_FUNC_I2C)) {
+        Bytes none;
+        return i2cWriteRead(device, joined({std::uint8_t(command)}, *bytes), none, 0);
+    }
     if (bytes->size() <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
         i2c_smbus_data data = blankData();
         data.block[0] = std::uint8_t(bytes->size());
         std::copy(bytes->begin(), bytes->end(), data.block + 1);
         return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_I2C_BLOCK_DATA,
                      &data);
-    }
-    if (offers(I2C_FUNC_I2C)) {
-        Bytes out{std::uint8_t(command)}, none;
-        out.insert(out.end(), bytes->begin(), bytes->end());
-        return i2cWriteRead(device, out, none, 0);
     }
     return kI2cAdapterCannot;
 }
@@ -591,6 +730,11 @@ std::int16_t I2cDevAdapter::writeBlockAt(std::vector<AutomationArg>& args) {
     if (!bytes) return kI2cBadArgument;
     if (const auto code = reach(args[3], device)) return code;
     const auto at = std::uint16_t(wordAddress);
+    if (offers(I2C_FUNC_I2C)) {
+        Bytes none;
+        return i2cWriteRead(
+            device, joined({std::uint8_t(at >> 8), std::uint8_t(at & 0xFF)}, *bytes), none, 0);
+    }
     // The high address byte as the command code and the low one leading the block: the same
     // bytes on the wire.
     if (bytes->size() + 1 <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
@@ -600,11 +744,6 @@ std::int16_t I2cDevAdapter::writeBlockAt(std::vector<AutomationArg>& args) {
         std::copy(bytes->begin(), bytes->end(), data.block + 2);
         return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(at >> 8), I2C_SMBUS_I2C_BLOCK_DATA,
                      &data);
-    }
-    if (offers(I2C_FUNC_I2C)) {
-        Bytes out{std::uint8_t(at >> 8), std::uint8_t(at & 0xFF)}, none;
-        out.insert(out.end(), bytes->begin(), bytes->end());
-        return i2cWriteRead(device, out, none, 0);
     }
     return kI2cAdapterCannot;
 }

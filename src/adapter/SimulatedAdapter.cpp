@@ -104,6 +104,11 @@ std::int16_t SimulatedAdapter::transfer(int dispId, std::vector<AutomationArg>& 
         {dispid::kI2CMulti, &SimulatedAdapter::i2cMulti},
         {dispid::kVersion, &SimulatedAdapter::version},
     };
+    // An SMBus block holds at least one byte: a block write of none is refused as an argument
+    // that does not fit, as the i2c-dev control refuses it, although the board takes no SMBus
+    // block at all.
+    std::int32_t count = 0;
+    if (dispId == dispid::kSMBusBlockWrite && intArg(args, 2, 0, 0, count)) return kSimBadArgument;
     const auto* op = std::find_if(std::begin(kEmulated), std::end(kEmulated),
                                   [dispId](const auto& e) { return e.first == dispId; });
     if (op == std::end(kEmulated)) return kSimNotSupported;

@@ -55,7 +55,9 @@ struct SimulatedBoard {
 // It lists one free adapter, opens and closes it, and emulates the board above for the register
 // words (operations 1, 2), the error status (13), the I2C blocks with a command code (17, 18),
 // the I2C multi-operation (12: power, wire control, EEPROM byte write and read) and the version
-// (26). Every other operation returns adaptercodes::kSimNotSupported. The error status is the
+// (26). Every other operation returns adaptercodes::kSimNotSupported, except an SMBus block write
+// (3) of no byte, which is refused as a bad argument (adaptercodes::kSimBadArgument) as every
+// adapter control refuses it. The error status is the
 // outcome of the last transfer: its code when the transfer was refused, the board's status after
 // an accepted one (see SimulatedBoard). It never waits and always answers the same way to the
 // same calls. Its codes stand in AdapterCodes.h.

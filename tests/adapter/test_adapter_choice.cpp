@@ -68,14 +68,25 @@ class AdapterChoiceTest : public ::testing::Test {
     void SetUp() override {
         kernel
             ->addBus(0, "SMBus I801 adapter at efa0", "/sys/devices/pci0000:00/0000:00:1f.4/i2c-0",
-                     FakeI2cKernel::kSMBusOnly)
+                     "i801_smbus")
             .chips[0x12] = FakeI2cKernel::registerChip();
     }
-    void plugInUsbAdapter() {
-        kernel->addBus(6, "CP2112 SMBus Bridge on hidraw2",
+    void plugInUsbAdapter(int bus = 6) {
+        kernel->addBus(bus, "CP2112 SMBus Bridge on hidraw2",
                        "/sys/devices/pci0000:00/0000:00:14.0/usb3/3-1/3-1:1.0/"
-                       "0003:10C4:EA90.0004/i2c-6",
-                       FakeI2cKernel::kPlainI2c);
+                       "0003:10C4:EA90.0004/i2c-" +
+                           std::to_string(bus),
+                       "cp2112");
+    }
+    // A TV stick: its tuner and demodulator sit on a bus of its own, with something at the
+    // charger's address.
+    void plugInTvTuner(int bus) {
+        kernel
+            ->addBus(
+                bus, "em28xx #0",
+                "/sys/devices/pci0000:00/0000:00:14.0/usb3/3-2/3-2:1.0/i2c-" + std::to_string(bus),
+                "em28xx")
+            .chips[0x12] = FakeI2cKernel::registerChip();
     }
     // The program's start-up on the chosen control: the first free adapter listed and opened.
     bool startUp(const AdapterControlFactory& factory) {
@@ -92,7 +103,7 @@ TEST_F(AdapterChoiceTest, WithoutOptionsTheFirstUsbAdapterElseTheSimulatedOne) {
     auto factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
     EXPECT_NE(dynamic_cast<SimulatedAdapter*>(factory().get()), nullptr);
     EXPECT_EQ(err.str(),
-              "tz58306: no USB I2C adapter found, using the simulated adapter "
+              "tz58306: no USB-to-I2C adapter found, using the simulated adapter "
               "(--adapter names another bus)\n");
     EXPECT_TRUE(startUp(factory));
     EXPECT_EQ(kernel->calls, 0);
@@ -104,6 +115,31 @@ TEST_F(AdapterChoiceTest, WithoutOptionsTheFirstUsbAdapterElseTheSimulatedOne) {
               "tz58306: using the USB adapter \"i2c-6 CP2112 SMBus Bridge on hidraw2\"\n");
     EXPECT_TRUE(startUp(factory));
     EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-6"});
+}
+
+TEST_F(AdapterChoiceTest, ABusOnUsbThatIsNoBridgesIsNamedButOpenedOnlyWhenNamed) {
+    plugInTvTuner(5);
+    auto factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
+    EXPECT_NE(dynamic_cast<SimulatedAdapter*>(factory().get()), nullptr);
+    EXPECT_EQ(err.str(),
+              "tz58306: not opened unless named with --adapter: i2c-5 em28xx #0 (driver em28xx)\n"
+              "tz58306: no USB-to-I2C adapter found, using the simulated adapter "
+              "(--adapter names another bus)\n");
+
+    // With an adapter plugged in as well, the adapter is the one, whatever the bus numbers.
+    err.str({});
+    plugInUsbAdapter(7);
+    factory = chooseAdapterControl(AdapterOptions{}, err, kernel);
+    EXPECT_EQ(err.str(),
+              "tz58306: not opened unless named with --adapter: i2c-5 em28xx #0 (driver em28xx)\n"
+              "tz58306: using the USB adapter \"i2c-7 CP2112 SMBus Bridge on hidraw2\"\n");
+    ASSERT_TRUE(startUp(factory));
+    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-7"});
+    link.reset();
+
+    // Named, it opens.
+    ASSERT_TRUE(startUp(chooseAdapterControl(AdapterOptions{false, "i2c-5"}, err, kernel)));
+    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-5"});
 }
 
 TEST_F(AdapterChoiceTest, SimulatedWinsOverAPluggedInAdapter) {

@@ -1,6 +1,6 @@
 // The i2c-dev adapter control against a fake kernel at the system-call boundary, mostly through
 // the adapter window as the program drives it, so that the argument shapes the window passes are
-// the ones the control unpacks.
+// the ones the control unpacks. The fake's buses answer as their kernel drivers do.
 #include <gtest/gtest.h>
 #include <linux/i2c-dev.h>
 
@@ -21,14 +21,28 @@ namespace {
 
 using namespace adaptercodes;
 using Kernel = FakeI2cKernel;
+using Fault = Kernel::Fault;
 
 constexpr std::uint16_t kChip = 0x12;  // the charger chip, target 36 in the 8-bit form
-constexpr int kSMBusBus = 9;           // speaks the SMBus transfers alone
-constexpr int kI2cBus = 10;            // speaks plain I2C and the SMBus transfers emulated on it
+constexpr int kI801Bus = 0;            // the chipset's SMBus host: SMBus alone
+constexpr int kTunerBus = 6;           // a TV tuner's bus on USB: no bridge
+constexpr int kStubBus = 9;            // i2c-stub: SMBus alone
+constexpr int kTinyBus = 10;           // i2c-tiny-usb: plain I2C, SMBus built by the kernel
+constexpr int kCp2112Bus = 11;         // the USB-to-I2C bridges with HID drivers
+constexpr int kMcp2221Bus = 12;
+constexpr int kFt260Bus = 13;
 
-std::string usbDevice(const std::string& port, int bus) {
-    return "/sys/devices/pci0000:00/0000:00:14.0/usb1/" + port + "/" + port +
-           ":1.0/0003:10C4:EA90.0001/i2c-" + std::to_string(bus);
+const std::string kUsbPort = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-";
+
+// A bus whose adapter belongs to a USB interface (i2c-tiny-usb, em28xx) or to the HID device on
+// one (the HID bridges).
+std::string onUsbInterface(int port, int bus) {
+    const std::string p = kUsbPort + std::to_string(port);
+    return p + "/" + p.substr(p.rfind('/') + 1) + ":1.0/i2c-" + std::to_string(bus);
+}
+std::string onHid(int port, const std::string& hid, int bus) {
+    const std::string p = kUsbPort + std::to_string(port);
+    return p + "/" + p.substr(p.rfind('/') + 1) + ":1.0/" + hid + "/i2c-" + std::to_string(bus);
 }
 
 QStringList listed(AdapterControl& control) {
@@ -56,25 +70,28 @@ ByteArray pattern(int n, int seed) {
 class I2cDevTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        kernel
-            ->addBus(kSMBusBus, "SMBus Bridge, rev 2", usbDevice("1-2", kSMBusBus),
-                     Kernel::kSMBusOnly)
-            .chips[kChip] = Kernel::registerChip();
-        kernel
-            ->addBus(kI2cBus, "i2c-tiny-usb at bus 001 device 004", usbDevice("1-3", kI2cBus),
-                     Kernel::kPlainI2c)
-            .chips[kChip] = Kernel::registerChip();
-        // The computer's own buses: a chipset SMBus, a graphics card's, a USB-C controller's.
-        kernel->addBus(0, "SMBus I801 adapter at efa0",
-                       "/sys/devices/pci0000:00/0000:00:1f.4/i2c-0", Kernel::kSMBusOnly);
+        // The computer's own buses and a tuner's, then the adapters.
+        kernel->addBus(kI801Bus, "SMBus I801 adapter at efa0",
+                       "/sys/devices/pci0000:00/0000:00:1f.4/i2c-0", "i801_smbus");
         kernel->addBus(3, "AMDGPU DM i2c hw bus 1",
-                       "/sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0/i2c-3",
-                       Kernel::kPlainI2c);
-        kernel->addBus(4, "usb-c pd", "/sys/devices/platform/usb-c-pd.0/i2c-4", Kernel::kPlainI2c);
+                       "/sys/devices/pci0000:00/0000:00:08.1/0000:05:00.0/i2c-3", "amdgpu");
+        kernel->addBus(kTunerBus, "em28xx #0", onUsbInterface(1, kTunerBus), "em28xx");
+        kernel->addBus(kStubBus, "SMBus stub driver", "/sys/devices/i2c-9", "i2c-stub");
+        kernel->addBus(kTinyBus, "i2c-tiny-usb at bus 001 device 004", onUsbInterface(3, kTinyBus),
+                       "i2c-tiny-usb");
+        kernel->addBus(kCp2112Bus, "CP2112 SMBus Bridge on hidraw0",
+                       onHid(4, "0003:10C4:EA90.0001", kCp2112Bus), "cp2112");
+        kernel->addBus(kMcp2221Bus, "MCP2221 usb-i2c bridge",
+                       onHid(5, "0003:04D8:00DD.0002", kMcp2221Bus), "mcp2221");
+        kernel->addBus(kFt260Bus, "FT260 usb-i2c bridge on hidraw2",
+                       onHid(6, "0003:0403:6030.0003", kFt260Bus), "ft260");
+        for (int bus :
+             {kI801Bus, 3, kTunerBus, kStubBus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus})
+            kernel->bus(bus).chips[kChip] = Kernel::registerChip();
         useBus(QString());
     }
 
-    // The window's controls offer `only` as their one adapter (none: the USB buses).
+    // The window's controls offer `only` as their one adapter (none: the USB bridges).
     void useBus(const QString& only) {
         auto k = kernel;
         auto* e = &err;
@@ -89,6 +106,13 @@ class I2cDevTest : public ::testing::Test {
     Kernel::Chip& chip(int bus, std::uint16_t address = kChip) {
         return kernel->bus(bus).chips.at(address);
     }
+    // The ioctls of `request` a piece of work makes.
+    template <typename Work>
+    int ioctlsFor(unsigned long request, Work&& work) {
+        const int before = kernel->ioctls[request];
+        work();
+        return kernel->ioctls[request] - before;
+    }
 
     std::shared_ptr<Kernel> kernel = std::make_shared<Kernel>();
     std::ostringstream err;
@@ -96,22 +120,33 @@ class I2cDevTest : public ::testing::Test {
     std::int16_t target = 36;
 };
 
-TEST_F(I2cDevTest, ListsTheUsbBusesInBusOrderWithoutCommasAndNotTheOneItHasOpen) {
+TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpen) {
+    kernel->bus(kFt260Bus).name = "FT260 usb-i2c bridge, port 2";  // the driver's to choose
     I2cDevAdapter control(kernel, err);
-    const QStringList both{QStringLiteral("i2c-9 SMBus Bridge; rev 2"),
-                           QStringLiteral("i2c-10 i2c-tiny-usb at bus 001 device 004")};
-    EXPECT_EQ(listed(control), both);
+    const QStringList bridges{QStringLiteral("i2c-10 i2c-tiny-usb at bus 001 device 004"),
+                              QStringLiteral("i2c-11 CP2112 SMBus Bridge on hidraw0"),
+                              QStringLiteral("i2c-12 MCP2221 usb-i2c bridge"),
+                              QStringLiteral("i2c-13 FT260 usb-i2c bridge; port 2")};
+    EXPECT_EQ(listed(control), bridges);  // not the tuner's bus, though it is on USB
 
-    ASSERT_EQ(openByName(control, both[1]), 0);
-    EXPECT_EQ(listed(control), QStringList{both[0]});
-    ASSERT_EQ(openByName(control, QStringLiteral("i2c-3")), 0);  // the first is closed on the way
-    EXPECT_EQ(listed(control), both);
-    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-3"});
+    ASSERT_EQ(openByName(control, bridges[1]), 0);
+    EXPECT_EQ(listed(control), (QStringList{bridges[0], bridges[2], bridges[3]}));
+    ASSERT_EQ(openByName(control, QStringLiteral("i2c-6")), 0);  // the first is closed on the way
+    EXPECT_EQ(listed(control), bridges);
+    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-6"});
     EXPECT_EQ(err.str(), "");
+
+    // Every bus on USB, each with its driver.
+    QStringList all;
+    for (const auto& bus : I2cDevAdapter::usbBuses(*kernel))
+        all << bus.name + u' ' + bus.driver + (bus.bridge ? QStringLiteral(" bridge") : QString());
+    EXPECT_EQ(all,
+              (QStringList{"i2c-6 em28xx", "i2c-10 i2c-tiny-usb bridge", "i2c-11 cp2112 bridge",
+                           "i2c-12 mcp2221 bridge", "i2c-13 ft260 bridge"}));
 }
 
 TEST_F(I2cDevTest, OpensAnyBusByItsNameOrPathAndNothingElse) {
-    kernel->addHiddenBus("/dev/i2c-container", Kernel::kPlainI2c);
+    kernel->addHiddenBus("/dev/i2c-container", "i2c-tiny-usb");
     struct Case {
         const char* name;
         std::string opened;  // empty: refused before any system call
@@ -119,10 +154,10 @@ TEST_F(I2cDevTest, OpensAnyBusByItsNameOrPathAndNothingElse) {
         {"i2c-10 i2c-tiny-usb at bus 001 device 004", "/dev/i2c-10"},
         {"i2c-3", "/dev/i2c-3"},
         {"i2c-3 AMDGPU DM i2c hw bus 1", "/dev/i2c-3"},
+        {"i2c-6", "/dev/i2c-6"},  // a bus that is no bridge's, when named
         {"/dev/i2c-0", "/dev/i2c-0"},
         {"/dev/i2c-container", "/dev/i2c-container"},
-        {"i2c-9 SMBus Bridge, rev 2", ""},  // not the listed form
-        {"i2c-9 Another adapter", ""},      // a name the bus no longer has
+        {"i2c-11 CP2112 SMBus Bridge, rev 2", ""},  // a name the bus does not have
         {"dummy", ""},
         {"", ""},
         {"i2c-", ""},
@@ -152,14 +187,14 @@ TEST_F(I2cDevTest, OpensAnyBusByItsNameOrPathAndNothingElse) {
 }
 
 TEST_F(I2cDevTest, ABusThatCannotBeOpenedGivesMinusOneAndOneLineSayingWhyAndWhatToDo) {
-    kernel->addHiddenBus("/dev/i2c-odd", 0).notI2cDev = true;
-    kernel->bus(kSMBusBus).denied = true;
+    kernel->addHiddenBus("/dev/i2c-odd", "i2c-tiny-usb").notI2cDev = true;
+    kernel->bus(kTinyBus).denied = true;
     struct Case {
         const char* name;
         std::vector<std::string> said;
     } cases[] = {
-        {"i2c-9 SMBus Bridge; rev 2",
-         {"\"i2c-9 SMBus Bridge; rev 2\" (/dev/i2c-9): Permission denied",
+        {"i2c-10 i2c-tiny-usb at bus 001 device 004",
+         {"\"i2c-10 i2c-tiny-usb at bus 001 device 004\" (/dev/i2c-10): Permission denied",
           "sudo usermod -aG i2c $USER", "udev rule"}},
         {"/dev/i2c-77", {"/dev/i2c-77: No such file or directory", "modprobe i2c-dev"}},
         {"/dev/i2c-odd", {"/dev/i2c-odd", "no i2c-dev bus", "Inappropriate ioctl"}},
@@ -179,17 +214,17 @@ TEST_F(I2cDevTest, ABusThatCannotBeOpenedGivesMinusOneAndOneLineSayingWhyAndWhat
     EXPECT_FALSE(usb().OpenFirstFreeDevice());
 }
 
-TEST_F(I2cDevTest, StartUpOpensTheFirstUsbAdapterAndRegisterWordsRoundTrip) {
+TEST_F(I2cDevTest, StartUpOpensTheFirstUsbBridgeAndRegisterWordsRoundTrip) {
     ASSERT_TRUE(usb().OpenFirstFreeDevice());
-    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-9"});
+    EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-10"});
 
     EXPECT_EQ(usb().WriteSMBusWord_(0x14, -1790, target), 0);
-    EXPECT_EQ(chip(kSMBusBus).word(0x14), 0xF902);
+    EXPECT_EQ(chip(kTinyBus).word(0x14), 0xF902);
     std::int16_t word = 0;
     EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), 0);
     EXPECT_EQ(word, -1790);
 
-    chip(kSMBusBus).setWord(0xFF, 0x5830);
+    chip(kTinyBus).setWord(0xFF, 0x5830);
     std::uint8_t high = 0, low = 0;
     EXPECT_EQ(usb().ReadSMBusWord(0xFF, high, low, target), 0);
     EXPECT_EQ(high, 0x58);
@@ -197,8 +232,8 @@ TEST_F(I2cDevTest, StartUpOpensTheFirstUsbAdapterAndRegisterWordsRoundTrip) {
     EXPECT_EQ(usb().CheckForError(), 0);
 }
 
-TEST_F(I2cDevTest, WordsAndBlocksMeetInSmbusByteOrderOnBothKindsOfBus) {
-    for (int bus : {kSMBusBus, kI2cBus}) {
+TEST_F(I2cDevTest, WordsAndBlocksMeetInSmbusByteOrderOnEveryKindOfBus) {
+    for (int bus : {kStubBus, kI801Bus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus}) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         EXPECT_EQ(usb().WriteSMBusWord_(0x20, 0x1122, target), 0);
@@ -225,14 +260,18 @@ TEST_F(I2cDevTest, BlocksWithACommandCodeInBothDirectionsUpToWhatTheBusCarries) 
         int result;
         unsigned long request;  // the one ioctl each transfer takes; 0 = none
     } cases[] = {
-        {kSMBusBus, 1, 0, I2C_SMBUS},
-        {kSMBusBus, 32, 0, I2C_SMBUS},
-        {kSMBusBus, 33, kI2cAdapterCannot, 0},
-        {kSMBusBus, 256, kI2cAdapterCannot, 0},
-        {kI2cBus, 5, 0, I2C_SMBUS},
-        {kI2cBus, 32, 0, I2C_SMBUS},
-        {kI2cBus, 33, 0, I2C_RDWR},
-        {kI2cBus, 256, 0, I2C_RDWR},
+        {kStubBus, 1, 0, I2C_SMBUS},
+        {kStubBus, 32, 0, I2C_SMBUS},
+        {kStubBus, 33, kI2cAdapterCannot, 0},
+        {kStubBus, 257, kI2cAdapterCannot, 0},
+        // A bus that speaks plain I2C carries I2C blocks that way, the I2C window's 257 bytes too.
+        {kTinyBus, 5, 0, I2C_RDWR},
+        {kTinyBus, 32, 0, I2C_RDWR},
+        {kTinyBus, 33, 0, I2C_RDWR},
+        {kTinyBus, 257, 0, I2C_RDWR},
+        {kMcp2221Bus, 32, 0, I2C_RDWR},
+        {kMcp2221Bus, 257, 0, I2C_RDWR},
+        {kFt260Bus, 257, 0, I2C_RDWR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "bus " << c.bus << ", " << c.count << " bytes");
@@ -270,9 +309,102 @@ TEST_F(I2cDevTest, BlocksWithACommandCodeInBothDirectionsUpToWhatTheBusCarries) 
     }
 }
 
+TEST_F(I2cDevTest, I2cBlocksOnAnMcp2221TakeItsPlainI2cWayAndComeBackWhole) {
+    // Its SMBus I2C-block read would put the first byte where the count goes.
+    openWindowOn(kMcp2221Bus);
+    chip(kMcp2221Bus).setWord(0x20, 0x0405);
+    chip(kMcp2221Bus).setWord(0x21, 0x0607);
+    std::int16_t n = 4;
+    QString text;
+    EXPECT_EQ(
+        ioctlsFor(I2C_SMBUS, [&] { EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x20, n, text, target), 0); }),
+        0);
+    EXPECT_EQ(text, QStringLiteral("05040706"));
+    EXPECT_EQ(n, 4);
+    // A write-then-read without bytes to write is the same read.
+    std::int16_t none = 0, three = 3;
+    ByteArray unused(1, 0);
+    text = QString();
+    EXPECT_EQ(usb().WriteReadI2CBlockOnSMB(0x20, none, three, unused, text, target), 0);
+    EXPECT_EQ(text, QStringLiteral("050407"));
+    // Its SMBus I2C-block write of no byte is EINVAL; plain I2C sends the command code alone.
+    ByteArray empty;
+    std::int16_t zero = 0;
+    chip(kMcp2221Bus).pointer = 0;
+    EXPECT_EQ(usb().WriteI2CBlockOnSMB(0x33, zero, empty, target), 0);
+    EXPECT_EQ(chip(kMcp2221Bus).pointer, 0x66u);
+}
+
+TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
+    struct Case {
+        const char* what;
+        int bus;
+        int writeCount, readCount;  // a write-then-read; readCount -1: a block write
+        int result;
+    } cases[] = {
+        // The CP2112 writes at most 61 bytes at once, and at most 16 before a read.
+        {"60 bytes after the command code", kCp2112Bus, 60, -1, 0},
+        {"61 bytes after the command code", kCp2112Bus, 61, -1, kI2cAdapterCannot},
+        {"the command code and 15 bytes, then a read", kCp2112Bus, 15, 4, 0},
+        {"the command code and 16 bytes, then a read", kCp2112Bus, 16, 4, kI2cAdapterCannot},
+        {"the command code, then 257 bytes read", kCp2112Bus, 0, 257, 0},
+        // The FT260 writes at most 2 bytes before a read, as much as it likes alone.
+        {"the command code and a byte, then a read", kFt260Bus, 1, 4, 0},
+        {"the command code and 2 bytes, then a read", kFt260Bus, 2, 4, kI2cAdapterCannot},
+        {"257 bytes after the command code", kFt260Bus, 257, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWindowOn(c.bus);
+        std::int16_t warmUp = 0;
+        ASSERT_EQ(usb().ReadSMBusWord_(0, warmUp, target), 0);
+        ByteArray data = pattern(c.writeCount, 1);
+        std::int16_t writeCount = std::int16_t(c.writeCount), readCount = std::int16_t(c.readCount);
+        QString text;
+        const int calls = kernel->calls;
+        const int result =
+            c.readCount < 0
+                ? usb().WriteI2CBlockOnSMB(0x08, writeCount, data, target)
+                : usb().WriteReadI2CBlockOnSMB(0x08, writeCount, readCount, data, text, target);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(kernel->calls - calls, c.result == 0 ? 1 : 0);
+        usb().CloseDevice();
+    }
+
+    // A CP2112 of the first revision has no write-then-read; its SMBus I2C-block read is
+    // taken instead, as far as it goes.
+    openWindowOn(kCp2112Bus);
+    kernel->bus(kCp2112Bus).driver.repeatedStart = false;
+    chip(kCp2112Bus).setWord(0x20, 0x0405);
+    for (std::int16_t count : {4, 33}) {
+        SCOPED_TRACE(count);
+        std::int16_t n = count;
+        QString text;
+        const int smbus = ioctlsFor(I2C_SMBUS, [&] {
+            EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x20, n, text, target),
+                      count <= 32 ? 0 : kI2cDriverRefused);
+        });
+        EXPECT_EQ(smbus, count <= 32 ? 1 : 0);
+        EXPECT_EQ(text.left(4), count <= 32 ? QStringLiteral("0504") : QString());
+    }
+    usb().CloseDevice();
+
+    // The SMBus process call needs no plain I2C on the CP2112, and the FT260 has none.
+    for (int bus : {kCp2112Bus, kFt260Bus}) {
+        SCOPED_TRACE(bus);
+        openWindowOn(bus);
+        std::int16_t two = 2, twoBack = 2;
+        ByteArray word{0x11, 0x22};
+        QString text;
+        EXPECT_EQ(usb().WriteReadI2CBlockOnSMB(0x20, two, twoBack, word, text, target),
+                  bus == kCp2112Bus ? 0 : kI2cAdapterCannot);
+        usb().CloseDevice();
+    }
+}
+
 TEST_F(I2cDevTest, ShortBlockReadsGiveTheCountTheDeviceReturned) {
-    openWindowOn(kSMBusBus);
-    Kernel::Chip& c = chip(kSMBusBus);
+    openWindowOn(kStubBus);
+    Kernel::Chip& c = chip(kStubBus);
     c.maxBlockRead = 5;
     std::iota(c.memory.begin(), c.memory.end(), std::uint8_t(0));
     std::int16_t n = 10;
@@ -293,94 +425,174 @@ TEST_F(I2cDevTest, ShortBlockReadsGiveTheCountTheDeviceReturned) {
     EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target), 0);
     EXPECT_EQ(text, QStringLiteral("0A00FF"));
     // A device that claims more than an SMBus block holds breaks the protocol.
-    c.smbusBlockCount[0x41] = 40;
+    c.memory[0x82] = 40;
+    c.smbusBlocksWritten.insert(0x41);
     EXPECT_EQ(usb().ReadSMBusBlock(0x41, text, target), kI2cProtocolError);
     EXPECT_EQ(text, QString());
 }
 
-TEST_F(I2cDevTest, EveryErrnoOfAFailedTransferMapsToItsCode) {
+// The same trouble, as each driver reports it, reaches the user as the same code where the
+// driver tells it apart; a device that does not answer leaves the adapter open.
+TEST_F(I2cDevTest, EachDriversAnswerMeansWhatThatDriverMeansByIt) {
     const struct {
-        int error;
+        int bus;
+        Fault fault;  // None: no device answers at the address
+        const char* meaning;
         int code;
     } cases[] = {
-        {ENXIO, kI2cNoAcknowledge},
-        {EREMOTEIO, kI2cNoAcknowledge},
-        {ETIMEDOUT, kI2cTimeout},
-        {EAGAIN, kI2cArbitrationLost},
-        {ENODEV, kI2cUnplugged},
-        {ESHUTDOWN, kI2cUnplugged},
-        {EIO, kI2cBusError},
-        {EPROTO, kI2cProtocolError},
-        {EOPNOTSUPP, kI2cDriverRefused},
-        {EBUSY, kI2cAddressBusy},
-        {EINVAL, kI2cOtherError},
-        {EMSGSIZE, kI2cOtherError},
+        {kStubBus, Fault::None, "i2c-stub: no chip there (ENODEV)", kI2cNoAcknowledge},
+        {kI801Bus, Fault::None, "i801: the address not acknowledged (ENXIO)", kI2cNoAcknowledge},
+        {kI801Bus, Fault::BusBusy, "i801: the host stayed busy (EBUSY)", kI2cBusBusy},
+        {kI801Bus, Fault::ArbitrationLost, "i801: arbitration lost (EAGAIN)", kI2cArbitrationLost},
+        {kI801Bus, Fault::Timeout, "i801: transaction time-out (ETIMEDOUT)", kI2cTimeout},
+        {kTinyBus, Fault::None, "i2c-tiny-usb: the address not acknowledged (ENXIO)",
+         kI2cNoAcknowledge},
+        {kTinyBus, Fault::Timeout, "i2c-tiny-usb: any failed USB transfer (EIO)", kI2cBusError},
+        {kCp2112Bus, Fault::None, "CP2112: a NAK, reported as a time-out (ETIMEDOUT)", kI2cTimeout},
+        {kCp2112Bus, Fault::BusBusy, "CP2112: busy through its status requests (ETIMEDOUT)",
+         kI2cTimeout},
+        {kCp2112Bus, Fault::ArbitrationLost, "CP2112: any other error (EIO)", kI2cBusError},
+        {kMcp2221Bus, Fault::None, "MCP2221: the address not acknowledged (ENXIO)",
+         kI2cNoAcknowledge},
+        {kMcp2221Bus, Fault::BusBusy, "MCP2221: its I2C engine busy (EAGAIN)", kI2cBusBusy},
+        {kMcp2221Bus, Fault::Timeout, "MCP2221: time-out (ETIMEDOUT)", kI2cTimeout},
+        {kFt260Bus, Fault::None, "FT260: every bus error (EIO)", kI2cBusError},
+        {kFt260Bus, Fault::BusBusy, "FT260: every bus error (EIO)", kI2cBusError},
+        {kFt260Bus, Fault::Timeout, "FT260: no answer in time (ETIMEDOUT)", kI2cTimeout},
     };
-    for (int bus : {kSMBusBus, kI2cBus}) {
-        openWindowOn(bus);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "bus " << bus << ", errno " << c.error);
-            kernel->bus(bus).failWith = c.error;
-            std::int16_t word = 7;
-            EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), c.code);
-            EXPECT_EQ(word, 7);
-            EXPECT_EQ(usb().CheckForError(), c.code);
-            EXPECT_EQ(usb().WriteSMBusWord_(0x14, 1, target), c.code);
-            // Beyond 32 bytes on the plain-I2C bus: the combined transfer maps the same way.
-            std::int16_t n = bus == kI2cBus ? 40 : 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meaning);
+        openWindowOn(c.bus);
+        chip(c.bus).setWord(0x14, 0x0400);
+        kernel->bus(c.bus).fault = c.fault;
+        std::int16_t elsewhere = c.fault == Fault::None ? 0x60 : target, word = 7;
+        EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, elsewhere), c.code);
+        EXPECT_EQ(word, 7);
+        EXPECT_EQ(usb().CheckForError(), c.code);
+        EXPECT_EQ(usb().WriteSMBusWord_(0x14, 1, elsewhere), c.code);
+        if (kernel->bus(c.bus).functionality & I2C_FUNC_I2C) {  // the plain-I2C way too
+            std::int16_t n = 40;
             ByteArray response(257, 0);
-            EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x14, n, response, target), c.code);
-            kernel->bus(bus).failWith = 0;
-            EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), 0);
-            EXPECT_EQ(usb().CheckForError(), 0);
+            EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x14, n, response, elsewhere), c.code);
         }
+        kernel->bus(c.bus).fault = Fault::None;
+        EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), 0);  // the adapter is still open
+        EXPECT_EQ(word, 0x0400);
+        usb().CloseDevice();
     }
 }
 
-TEST_F(I2cDevTest, AnAddressAKernelDriverOwnsIsLeftAloneAndTriedAgainNextTime) {
-    openWindowOn(kSMBusBus);
-    kernel->bus(kSMBusBus).driverClaimed.insert(kChip);
-    std::int16_t word = 0;
-    EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), kI2cAddressBusy);
-    EXPECT_EQ(kernel->ioctls[I2C_SMBUS], 0);
-    kernel->bus(kSMBusBus).driverClaimed.clear();  // the user unbound the driver
-    EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), 0);
+TEST_F(I2cDevTest, OtherErrnosGiveTheCodeOfWhatTheyMean) {
+    const struct {
+        int error;
+        const char* meaning;
+        int code;
+    } cases[] = {
+        {EREMOTEIO, "a byte not acknowledged", kI2cNoAcknowledge},
+        {EPROTO, "the device broke the protocol", kI2cProtocolError},
+        {EBADMSG, "a wrong packet error code", kI2cProtocolError},
+        {EOPNOTSUPP, "the driver refused what its functionality offers", kI2cDriverRefused},
+        {ESHUTDOWN, "a suspended adapter, still in sysfs", kI2cBusError},
+        {EINVAL, "anything else", kI2cOtherError},
+        {EMSGSIZE, "anything else", kI2cOtherError},
+    };
+    openWindowOn(kTinyBus);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meaning);
+        kernel->bus(kTinyBus).failWith = c.error;
+        std::int16_t word = 7, n = 40;
+        ByteArray response(257, 0);
+        EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), c.code);
+        EXPECT_EQ(usb().ReadI2CBlockOnSMB_(0x14, n, response, target), c.code);
+        kernel->bus(kTinyBus).failWith = 0;
+        EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), 0);
+    }
 }
 
-TEST_F(I2cDevTest, AnUnplugMidRunGivesACodeOnEveryTransferAndAFreshListFindsTheAdapterAgain) {
+TEST_F(I2cDevTest, AnAddressAKernelDriverOwnsIsLeftAloneOnEveryWayAndTriedAgainNextTime) {
+    openWindowOn(kTinyBus);
+    kernel->bus(kTinyBus).driverClaimed.insert(kChip);
+    std::int16_t word = 0, n = 40, writeCount = 1, readCount = 2, at = 0, size = 4;
+    ByteArray data(40, 0);
+    QString text;
+    auto everyWay = [&](int code) {
+        EXPECT_EQ(usb().ReadSMBusWord_(0x14, word, target), code);
+        EXPECT_EQ(usb().WriteI2CBlockOnSMB(0x14, n, data, target), code);
+        EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x14, n, text, target), code);
+        EXPECT_EQ(usb().WriteReadI2CBlockOnSMB(0x14, writeCount, readCount, data, text, target),
+                  code);
+        EXPECT_EQ(usb().I2CReadBlock(at, size, text, target), code);
+    };
+    const int transfers = kernel->ioctls[I2C_SMBUS] + kernel->ioctls[I2C_RDWR];
+    everyWay(kI2cAddressBusy);
+    EXPECT_EQ(kernel->ioctls[I2C_SMBUS] + kernel->ioctls[I2C_RDWR], transfers);
+    kernel->bus(kTinyBus).driverClaimed.clear();  // the user unbound the driver
+    everyWay(0);
+}
+
+TEST_F(I2cDevTest, AnUnplugClosesTheFileAtOnceAndTheAdapterIsFoundAgainWhenPluggedBackIn) {
+    for (int bus : {kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus}) {
+        SCOPED_TRACE(bus);
+        useBus(QString());
+        I2cDevAdapter lister(kernel, err);
+        const QString name = listed(lister).filter(QStringLiteral("i2c-%1 ").arg(bus)).value(0);
+        useBus(name);
+        ASSERT_TRUE(usb().OpenFirstFreeDevice());
+        chip(bus).setWord(0x15, 0x3070);
+        std::int16_t word = 0;
+        ASSERT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
+
+        // Whatever errno the driver gives, the bus has left sysfs: the file is let go, so that
+        // the kernel can finish removing the adapter.
+        kernel->unplug(bus);
+        EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), kI2cUnplugged);
+        EXPECT_TRUE(kernel->removalFinished(bus));
+        EXPECT_EQ(kernel->openFiles(), 0);
+
+        // From then on the answer needs nothing of the kernel.
+        const int calls = kernel->calls, lookups = kernel->lookups;
+        std::int16_t n = 40, elsewhere = 0x30;
+        QString text;
+        EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), kI2cUnplugged);
+        EXPECT_EQ(usb().WriteSMBusWord_(0x15, 1, target), kI2cUnplugged);
+        EXPECT_EQ(usb().CheckForError(), kI2cUnplugged);
+        EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x15, n, text, target), kI2cUnplugged);
+        EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, elsewhere), kI2cUnplugged);
+        EXPECT_EQ(kernel->calls, calls);
+        EXPECT_EQ(kernel->lookups, lookups);
+        usb().CloseDevice();
+
+        // Plugged in again: a new bus number, which a fresh list finds.
+        const int again = bus + 20;
+        kernel->replug(bus, again);
+        I2cDevAdapter control(kernel, err);
+        const QStringList names = listed(control);
+        ASSERT_EQ(names.filter(QStringLiteral("i2c-%1 ").arg(again)).size(), 1)
+            << names.join('|').toStdString();
+        EXPECT_TRUE(names.filter(QStringLiteral("i2c-%1 ").arg(bus)).isEmpty());
+        useBus(names.filter(QStringLiteral("i2c-%1 ").arg(again)).value(0));
+        ASSERT_TRUE(usb().OpenFirstFreeDevice());
+        EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
+        EXPECT_EQ(word, 0x3070);
+        usb().CloseDevice();
+    }
+}
+
+TEST_F(I2cDevTest, AnUnplugOfABusOpenedByAPathSysfsDoesNotShowEndsWhenItsFileGoes) {
+    Kernel::Bus& hidden = kernel->addHiddenBus("/dev/i2c-container", "cp2112");
+    hidden.chips[kChip] = Kernel::registerChip();
+    useBus(QStringLiteral("/dev/i2c-container"));
     ASSERT_TRUE(usb().OpenFirstFreeDevice());
-    chip(kSMBusBus).setWord(0x15, 0x3070);
     std::int16_t word = 0;
     ASSERT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
-
-    kernel->unplug(kSMBusBus);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), kI2cUnplugged);
-    EXPECT_EQ(usb().WriteSMBusWord_(0x15, 1, target), kI2cUnplugged);
-    EXPECT_EQ(usb().CheckForError(), kI2cUnplugged);
-    std::int16_t n = 4;
-    QString text;
-    EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x15, n, text, target), kI2cUnplugged);
-    // Another target sets the address first, and that fails the same way.
-    std::int16_t elsewhere = 0x30;
-    EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, elsewhere), kI2cUnplugged);
-    usb().CloseDevice();
+    hidden.present = false;
+    EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), kI2cUnplugged);
     EXPECT_EQ(kernel->openFiles(), 0);
-
-    kernel->replug(kSMBusBus, 11);
-    I2cDevAdapter control(kernel, err);
-    const QStringList again = listed(control);
-    ASSERT_TRUE(again.contains(QStringLiteral("i2c-11 SMBus Bridge; rev 2")))
-        << again.join('|').toStdString();
-    EXPECT_FALSE(again.join(',').contains(QStringLiteral("i2c-9")));
-    useBus(QStringLiteral("i2c-11 SMBus Bridge; rev 2"));
-    ASSERT_TRUE(usb().OpenFirstFreeDevice());
-    EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
-    EXPECT_EQ(word, 0x3070);
 }
 
 TEST_F(I2cDevTest, TheTargetIsTheEightBitFormWithItsLowBitIgnored) {
-    openWindowOn(kSMBusBus);
-    chip(kSMBusBus).setWord(0x01, 0x0102);
+    openWindowOn(kStubBus);
+    chip(kStubBus).setWord(0x01, 0x0102);
     struct Case {
         std::int16_t target;
         int result;
@@ -401,7 +613,7 @@ TEST_F(I2cDevTest, TheTargetIsTheEightBitFormWithItsLowBitIgnored) {
     }
 
     // The block operations' default target 0x17 and 0x16 both reach the device at 0x0B.
-    kernel->bus(kSMBusBus).chips[0x0B].memory[0x10] = 0x5A;
+    kernel->bus(kStubBus).chips[0x0B].memory[0x10] = 0x5A;
     for (bool byDefault : {true, false}) {
         std::int16_t n = 1, t = 0x16;
         QString text;
@@ -414,7 +626,7 @@ TEST_F(I2cDevTest, TheTargetIsTheEightBitFormWithItsLowBitIgnored) {
 }
 
 TEST_F(I2cDevTest, ATargetOutsideTheByteRangeIsRefusedWithoutTouchingTheBus) {
-    openWindowOn(kI2cBus);
+    openWindowOn(kTinyBus);
     for (std::int16_t bad :
          {std::int16_t(-1), std::int16_t(256), std::int16_t(0x7FFF), std::int16_t(-32768)}) {
         SCOPED_TRACE(bad);
@@ -432,52 +644,57 @@ TEST_F(I2cDevTest, ATargetOutsideTheByteRangeIsRefusedWithoutTouchingTheBus) {
 }
 
 TEST_F(I2cDevTest, OneIoctlPerTransferWhileTheAddressStays) {
-    openWindowOn(kSMBusBus);
-    auto callsFor = [&](auto&& transfer) {
-        const int before = kernel->calls;
-        transfer();
-        return kernel->calls - before;
-    };
-    std::int16_t word = 0, other = 0x30;
-    EXPECT_EQ(callsFor([&] { usb().ReadSMBusWord_(0x14, word, target); }), 2);  // address first
-    EXPECT_EQ(callsFor([&] {
-                  for (int i = 0; i < 100; ++i) usb().ReadSMBusWord_(std::uint8_t(i), word, target);
-              }),
-              100);
-    EXPECT_EQ(callsFor([&] { usb().WriteSMBusWord_(0x14, 5, target); }), 1);
-    EXPECT_EQ(callsFor([&] { usb().ReadSMBusWord_(0x14, word, other); }), 2);
-    EXPECT_EQ(callsFor([&] { usb().ReadSMBusWord_(0x14, word, target); }), 2);
-
-    // A combined I2C transfer carries its address in its messages.
-    openWindowOn(kI2cBus);
-    const int addressesSet = kernel->ioctls[I2C_SLAVE];
-    std::int16_t n = 100;
-    QString text;
-    EXPECT_EQ(callsFor([&] { usb().ReadI2CBlockOnSMB(0x00, n, text, target); }), 1);
-    EXPECT_EQ(callsFor([&] { usb().ReadI2CBlockOnSMB(0x00, n, text, other); }), 1);
-    EXPECT_EQ(kernel->ioctls[I2C_SLAVE], addressesSet);
+    for (int bus : {kStubBus, kTinyBus}) {
+        SCOPED_TRACE(bus);
+        openWindowOn(bus);
+        auto callsFor = [&](auto&& transfer) {
+            const int before = kernel->calls;
+            transfer();
+            return kernel->calls - before;
+        };
+        std::int16_t word = 0, other = 0x30, n = 20;
+        QString text;
+        EXPECT_EQ(callsFor([&] { usb().ReadSMBusWord_(0x14, word, target); }), 2);  // address first
+        EXPECT_EQ(callsFor([&] {
+                      for (int i = 0; i < 100; ++i)
+                          usb().ReadSMBusWord_(std::uint8_t(i), word, target);
+                  }),
+                  100);
+        EXPECT_EQ(callsFor([&] { usb().WriteSMBusWord_(0x14, 5, target); }), 1);
+        EXPECT_EQ(callsFor([&] { usb().ReadI2CBlockOnSMB(0x00, n, text, target); }), 1);
+        EXPECT_EQ(callsFor([&] { usb().ReadSMBusWord_(0x14, word, other); }), 2);
+        // A plain I2C transfer carries its address, and still sets it when it changes.
+        EXPECT_EQ(callsFor([&] { usb().ReadI2CBlockOnSMB(0x00, n, text, target); }), 2);
+    }
 }
 
 TEST_F(I2cDevTest, SMBusBlocksAndTheBareCommand) {
-    for (int bus : {kSMBusBus, kI2cBus}) {
+    for (int bus : {kStubBus, kTinyBus}) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         ByteArray three{0x01, 0x02, 0x03};
         EXPECT_EQ(usb().WriteSMBusBlock(0x40, three, 3, target), 0);
-        EXPECT_EQ(chip(bus).word(0x40), 0x0201);
+        // The wire carries the count before the data.
+        EXPECT_EQ(chip(bus).word(0x40), 0x0103);
+        EXPECT_EQ(chip(bus).word(0x41), 0x0302);
         QString text;
         // Reading one needs the count the device sends, which plain I2C cannot take in here.
         EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target),
-                  bus == kSMBusBus ? 0 : kI2cAdapterCannot);
-        EXPECT_EQ(text, bus == kSMBusBus ? QStringLiteral("010203") : QString());
+                  bus == kStubBus ? 0 : kI2cAdapterCannot);
+        EXPECT_EQ(text, bus == kStubBus ? QStringLiteral("010203") : QString());
         // Beyond 32 bytes: only as plain I2C, with its count byte.
         ByteArray many = pattern(40, 3);
         EXPECT_EQ(usb().WriteSMBusBlock(0x50, many, 40, target),
-                  bus == kI2cBus ? 0 : kI2cAdapterCannot);
-        if (bus == kI2cBus) {
+                  bus == kTinyBus ? 0 : kI2cAdapterCannot);
+        if (bus == kTinyBus) {
             EXPECT_EQ(chip(bus).memory[0xA0], 40);
             EXPECT_EQ(chip(bus).memory[0xA1], many[0]);
         }
+        // An SMBus block holds at least one byte: none is refused before the bus (i2c-stub
+        // would answer EINVAL, the kernel's own SMBus on plain I2C would send it).
+        const auto writes = kernel->ioctls;
+        EXPECT_EQ(usb().WriteSMBusBlock(0x60, three, 0, target), kI2cBadArgument);
+        EXPECT_EQ(kernel->ioctls, writes);
 
         chip(bus).pointer = 0;
         EXPECT_EQ(usb().WriteSMBusCommand(0x33, target), 0);
@@ -489,36 +706,40 @@ TEST_F(I2cDevTest, SMBusBlocksAndTheBareCommand) {
 TEST_F(I2cDevTest, WriteThenReadTakesTheSmbusEquivalentWhereOneExists) {
     struct Case {
         std::int16_t writeCount, readCount;
-        const char* smbusOnly;  // nullptr: not supported there
-        const char* plainI2c;
+        // The text read on i2c-stub, i2c-tiny-usb and a CP2112; nullptr: not supported there.
+        const char* expected[3];
     } cases[] = {
-        {2, 2, "EFBE", "EFBE"},          // an SMBus process call: the word after the one written
-        {0, 4, "1122EFBE", "1122EFBE"},  // an I2C block read
-        {1, 1, nullptr, "22"},           // one byte written, the next read
-        {3, 0, nullptr, ""},
+        // The word after the one written: an SMBus process call where the bus has one.
+        {2, 2, {nullptr, "EFBE", "EFBE"}},
+        // An I2C block read.
+        {0, 4, {"1122EFBE", "1122EFBE", "1122EFBE"}},
+        {1, 1, {nullptr, "22", "22"}},  // one byte written, the next read
+        {3, 0, {nullptr, "", ""}},
     };
+    const int buses[] = {kStubBus, kTinyBus, kCp2112Bus};
     for (const auto& c : cases) {
-        for (int bus : {kSMBusBus, kI2cBus}) {
+        for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(testing::Message()
-                         << c.writeCount << " out, " << c.readCount << " in, bus " << bus);
-            openWindowOn(bus);
-            chip(bus).setWord(0x21, 0xBEEF);
+                         << c.writeCount << " out, " << c.readCount << " in, bus " << buses[i]);
+            openWindowOn(buses[i]);
+            chip(buses[i]).setWord(0x20, 0x2211);
+            chip(buses[i]).setWord(0x21, 0xBEEF);
             std::int16_t out = c.writeCount, in = c.readCount;
-            ByteArray data{0x11, 0x22, 0x33};
+            ByteArray data{0x55, 0x66, 0x77};
             QString text = QStringLiteral(">");
-            const char* expected = bus == kSMBusBus ? c.smbusOnly : c.plainI2c;
+            const char* expected = c.expected[i];
             EXPECT_EQ(usb().WriteReadI2CBlockOnSMB(0x20, out, in, data, text, target),
                       expected ? 0 : kI2cAdapterCannot);
             EXPECT_EQ(text, QStringLiteral(">") + QString::fromLatin1(expected ? expected : ""));
             if (expected && c.writeCount >= 2) {
-                EXPECT_EQ(chip(bus).word(0x20), 0x2211);
+                EXPECT_EQ(chip(buses[i]).word(0x20), 0x6655);
             }
         }
     }
 }
 
 TEST_F(I2cDevTest, BlockReadWithoutCommandCode) {
-    for (int bus : {kSMBusBus, kI2cBus}) {
+    for (int bus : {kStubBus, kTinyBus}) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         chip(bus).setWord(0x05, 0xA55A);
@@ -526,7 +747,7 @@ TEST_F(I2cDevTest, BlockReadWithoutCommandCode) {
             chip(bus).pointer = 10;
             std::int16_t n = want;
             QString text;
-            const bool carried = want == 1 || bus == kI2cBus;  // one byte: an SMBus receive byte
+            const bool carried = want == 1 || bus == kTinyBus;  // one byte: an SMBus receive byte
             EXPECT_EQ(usb().ReadI2CBlockNoCmdOnSMB(n, text, target),
                       carried ? 0 : kI2cAdapterCannot);
             EXPECT_EQ(text, carried ? QStringLiteral("5AA5").left(2 * want) : QString());
@@ -535,7 +756,7 @@ TEST_F(I2cDevTest, BlockReadWithoutCommandCode) {
 }
 
 TEST_F(I2cDevTest, BlocksAtAWordAddressAndEepromBytes) {
-    for (int bus : {kSMBusBus, kI2cBus}) {
+    for (int bus : {kStubBus, kTinyBus}) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         kernel->bus(bus).chips[0x50] = Kernel::eeprom4k();
@@ -547,14 +768,14 @@ TEST_F(I2cDevTest, BlocksAtAWordAddressAndEepromBytes) {
         EXPECT_TRUE(std::equal(data.begin(), data.end(), chip(bus, 0x50).memory.begin() + 0x123));
         QString text;
         EXPECT_EQ(usb().I2CReadBlock(at, size, text, eeprom),
-                  bus == kI2cBus ? 0 : kI2cAdapterCannot);
-        EXPECT_EQ(text, bus == kI2cBus ? QStringLiteral("DEADBEEF") : QString());
+                  bus == kTinyBus ? 0 : kI2cAdapterCannot);
+        EXPECT_EQ(text, bus == kTinyBus ? QStringLiteral("DEADBEEF") : QString());
         // With the low address byte, 31 bytes fill an SMBus block.
         for (std::int16_t n : {31, 32, 40}) {
             SCOPED_TRACE(n);
             ByteArray many = pattern(n, n);
             size = n;
-            const bool carried = bus == kI2cBus || n <= 31;
+            const bool carried = bus == kTinyBus || n <= 31;
             EXPECT_EQ(usb().I2CWriteBlock(at, size, many, eeprom), carried ? 0 : kI2cAdapterCannot);
             EXPECT_EQ(chip(bus, 0x50).memory[0x123], carried ? many[0] : 31);
         }
@@ -605,10 +826,10 @@ TEST_F(I2cDevTest, NothingIsSentBeforeAnAdapterIsOpenOrAfterItIsClosed) {
     EXPECT_EQ(kernel->openFiles(), 0);
 }
 
-// The fake's own checks, which the tests above rely on to prove the control's packing.
+// The fake's own likeness to the kernel, which the tests above rely on.
 TEST(FakeI2cKernel, RefusesRequestsPackedOtherwiseThanTheKernelTakesThem) {
     auto kernel = std::make_shared<Kernel>();
-    kernel->addBus(1, "bus", usbDevice("1-1", 1), Kernel::kPlainI2c).chips[kChip] =
+    kernel->addBus(1, "bus", onUsbInterface(1, 1), "i2c-tiny-usb").chips[kChip] =
         Kernel::registerChip();
     const int fd = kernel->open("/dev/i2c-1", 0);
     ASSERT_GE(fd, 0);
@@ -634,15 +855,58 @@ TEST(FakeI2cKernel, RefusesRequestsPackedOtherwiseThanTheKernelTakesThem) {
     EXPECT_EQ(smbus(I2C_SMBUS_READ, I2C_SMBUS_I2C_BLOCK_DATA, 33), -EINVAL);
     EXPECT_EQ(smbus(I2C_SMBUS_WRITE, I2C_SMBUS_I2C_BLOCK_DATA, 33), -EINVAL);
     EXPECT_EQ(smbus(I2C_SMBUS_WRITE, I2C_SMBUS_BLOCK_DATA, 33), -EINVAL);
-    EXPECT_EQ(smbus(I2C_SMBUS_READ, I2C_SMBUS_BLOCK_DATA, 0), -EOPNOTSUPP);  // not offered
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 2, 1), 1);
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 2, 0), -EINVAL);
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 2, 43), -EINVAL);
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 8193, 1), -EINVAL);
     EXPECT_EQ(rdwr(kChip, I2C_M_RECV_LEN, 2, 1), -EINVAL);
-    EXPECT_EQ(rdwr(0xA0, I2C_M_RD, 2, 1), -EINVAL);  // an 8-bit address where 7 bits go
+    EXPECT_EQ(rdwr(0xA0, I2C_M_RD, 2, 1), -EINVAL);       // an 8-bit address where 7 bits go
+    EXPECT_EQ(rdwr(kChip, I2C_M_RD, 0, 1), -EOPNOTSUPP);  // its quirks: no read of no byte
     EXPECT_EQ(kernel->ioctl(fd, I2C_SLAVE, 0x80), -EINVAL);
     EXPECT_EQ(kernel->ioctl(fd, I2C_FUNCS, 0), -EFAULT);
+
+    // No functionality check on I2C_SMBUS: a size the bus does not offer still goes out, here
+    // built from plain I2C by the core, and the driver's answer comes back (i2c-tiny-usb reads
+    // the count byte alone).
+    EXPECT_EQ(smbus(I2C_SMBUS_READ, I2C_SMBUS_BLOCK_DATA, 0), 0);
+    // No address check on I2C_RDWR: only I2C_SLAVE refuses an address a kernel driver owns.
+    kernel->bus(1).driverClaimed.insert(kChip);
+    EXPECT_EQ(rdwr(kChip, I2C_M_RD, 2, 1), 1);
+    EXPECT_EQ(kernel->ioctl(fd, I2C_SLAVE, kChip), -EBUSY);
+
+    // Unplugged: the descriptor stays valid and the removal waits for it.
+    kernel->unplug(1);
+    EXPECT_EQ(smbus(I2C_SMBUS_READ, I2C_SMBUS_WORD_DATA, 0), -EIO);
+    EXPECT_EQ(kernel->open("/dev/i2c-1", 0), -ENOENT);
+    EXPECT_TRUE(kernel->listFolder("/sys/class/i2c-dev").empty());
+    EXPECT_FALSE(kernel->removalFinished(1));
+    EXPECT_THROW(kernel->replug(1, 2), std::logic_error);
+    kernel->close(fd);
+    EXPECT_TRUE(kernel->removalFinished(1));
+}
+
+// i2c-stub answers for itself; what its functionality says is all it emulates.
+TEST(FakeI2cKernel, ModelsI2cStubAsTheRealKernelStageLoadsIt) {
+    auto kernel = std::make_shared<Kernel>();
+    Kernel::Bus& stub = kernel->addBus(0, "SMBus stub driver", "/sys/devices/i2c-0", "i2c-stub");
+    stub.chips[kChip] = Kernel::registerChip();
+    EXPECT_EQ(stub.functionality & I2C_FUNC_I2C, 0u);
+    const int fd = kernel->open("/dev/i2c-0", 0);
+    ASSERT_EQ(kernel->ioctl(fd, I2C_SLAVE, 0x30), 0);
+    i2c_smbus_data data{};
+    i2c_smbus_ioctl_data request{I2C_SMBUS_READ, 0, I2C_SMBUS_WORD_DATA, &data};
+    EXPECT_EQ(kernel->ioctl(fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)), -ENODEV);
+    ASSERT_EQ(kernel->ioctl(fd, I2C_SLAVE, kChip), 0);
+    request = {I2C_SMBUS_WRITE, 0, I2C_SMBUS_BLOCK_DATA, &data};
+    EXPECT_EQ(kernel->ioctl(fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)), -EINVAL);
+    request = {I2C_SMBUS_READ, 0, I2C_SMBUS_BLOCK_DATA, &data};
+    EXPECT_EQ(kernel->ioctl(fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)),
+              -EOPNOTSUPP);  // no block written there before
+    std::uint8_t buf[1] = {};
+    i2c_msg msg{kChip, I2C_M_RD, 1, buf};
+    i2c_rdwr_ioctl_data rdwr{&msg, 1};
+    EXPECT_EQ(kernel->ioctl(fd, I2C_RDWR, reinterpret_cast<unsigned long>(&rdwr)), -EOPNOTSUPP);
+    kernel->close(fd);
 }
 
 // The real system calls, on a machine that may have no adapter at all.
@@ -653,6 +917,7 @@ TEST(I2cDevOnThisMachine, ListsOnlyBusesOnUsbAndSaysWhyAPathDoesNotOpen) {
             system->resolvePath("/sys/class/i2c-dev/" + bus.name.toStdString() + "/device");
         ASSERT_TRUE(device.has_value());
         EXPECT_NE(device->find("/usb"), std::string::npos) << *device;
+        EXPECT_EQ(bus.bridge, I2cDevAdapter::isBridgeDriver(bus.driver));
     }
     I2cDevAdapter control(system, std::cerr);
     testing::internal::CaptureStderr();

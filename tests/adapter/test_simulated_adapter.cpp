@@ -279,6 +279,11 @@ TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
     EXPECT_EQ(revision, SimulatedAdapter::kRevision);
     EXPECT_EQ(usb().GPIOWrite(1, 1), kSimNotSupported);
     EXPECT_EQ(usb().WriteSMBusCommand(1, chip), kSimNotSupported);
+    // An SMBus block write: none is emulated, and one of no byte does not fit the operation, as
+    // on every adapter control.
+    ByteArray block{1, 2};
+    EXPECT_EQ(usb().WriteSMBusBlock(0x08, block, 2, chip), kSimNotSupported);
+    EXPECT_EQ(usb().WriteSMBusBlock(0x08, block, 0, chip), kSimBadArgument);
     std::int16_t wordAddr = 0, size = 2;
     QString text;
     EXPECT_EQ(usb().I2CReadBlock(wordAddr, size, text, chip), kSimNotSupported);

@@ -3,38 +3,20 @@
 #include <linux/i2c-dev.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
 const std::string kClassDir = "/sys/class/i2c-dev";
 
-// The functionality a bus needs for an SMBus transfer of `size` in direction `readWrite`.
-unsigned long needed(std::uint32_t size, std::uint8_t readWrite) {
-    const bool rd = readWrite == I2C_SMBUS_READ;
-    switch (size) {
-        case I2C_SMBUS_QUICK:
-            return I2C_FUNC_SMBUS_QUICK;
-        case I2C_SMBUS_BYTE:
-            return rd ? I2C_FUNC_SMBUS_READ_BYTE : I2C_FUNC_SMBUS_WRITE_BYTE;
-        case I2C_SMBUS_BYTE_DATA:
-            return rd ? I2C_FUNC_SMBUS_READ_BYTE_DATA : I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
-        case I2C_SMBUS_WORD_DATA:
-            return rd ? I2C_FUNC_SMBUS_READ_WORD_DATA : I2C_FUNC_SMBUS_WRITE_WORD_DATA;
-        case I2C_SMBUS_PROC_CALL:
-            return I2C_FUNC_SMBUS_PROC_CALL;
-        case I2C_SMBUS_BLOCK_DATA:
-            return rd ? I2C_FUNC_SMBUS_READ_BLOCK_DATA : I2C_FUNC_SMBUS_WRITE_BLOCK_DATA;
-        case I2C_SMBUS_BLOCK_PROC_CALL:
-            return I2C_FUNC_SMBUS_BLOCK_PROC_CALL;
-        default:  // the two I2C block sizes
-            return rd ? I2C_FUNC_SMBUS_READ_I2C_BLOCK : I2C_FUNC_SMBUS_WRITE_I2C_BLOCK;
-    }
-}
-
 bool knownSize(std::uint32_t size) {
     return size <= I2C_SMBUS_I2C_BLOCK_DATA;  // QUICK (0) to I2C_BLOCK_DATA (8), all valid
+}
+
+std::string parentOf(const std::string& path) {
+    const auto cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
 }  // namespace
@@ -62,31 +44,173 @@ std::vector<std::uint8_t> FakeI2cKernel::Chip::read(std::size_t n) {
     return out;
 }
 
+FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
+    const std::set<std::uint32_t> smbusSizes{
+        I2C_SMBUS_QUICK,     I2C_SMBUS_BYTE,       I2C_SMBUS_BYTE_DATA,
+        I2C_SMBUS_WORD_DATA, I2C_SMBUS_BLOCK_DATA, I2C_SMBUS_I2C_BLOCK_DATA,
+    };
+    Driver d;
+    d.name = key;
+    if (key == "i801_smbus") {
+        // i2c-i801: the SMBus host of an Intel chipset, SMBus alone. A block of no byte is
+        // refused as outside 1..32 (EPROTO); "SMBus is busy, can't use it!" is EBUSY.
+        d.subsystem = "pci";
+        d.functionality = I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
+                          I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_BLOCK_DATA |
+                          I2C_FUNC_SMBUS_I2C_BLOCK;
+        d.smbusXfer = true;
+        d.smbusSizes = smbusSizes;
+        d.noAnswer = ENXIO;
+        d.busBusy = EBUSY;
+        d.arbitrationLost = EAGAIN;
+        d.timeout = ETIMEDOUT;
+        d.emptySMBusBlockWrite = d.emptyI2cBlockWrite = EPROTO;
+    } else if (key == "i2c-stub") {
+        // i2c-stub: chips emulated at the SMBus level. Its functionality parameter is masked
+        // with what it emulates, so even functionality=0xffffffff reports no plain I2C; no chip
+        // at an address is ENODEV; a block write of no byte is EINVAL. Its adapter has no parent
+        // device, hence no driver in sysfs.
+        d.name.clear();
+        d.functionality = I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
+                          I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_I2C_BLOCK |
+                          I2C_FUNC_SMBUS_BLOCK_DATA;
+        d.smbusXfer = true;
+        d.smbusSizes = smbusSizes;
+        d.noAnswer = ENODEV;
+        d.emptySMBusBlockWrite = EINVAL;
+        d.smbusBlockReadNeedsWrite = true;
+    } else if (key == "cp2112") {
+        // hid-cp2112: its transfer status reports a NAK as a time-out (ETIMEDOUT), a bus that
+        // stays busy through its ten status requests as ETIMEDOUT too, any other error as EIO.
+        // Plain I2C: one message or a write-then-read of one address, the latter not on the
+        // chip's first revision (no repeated start there); a write of at most 61 bytes, a read
+        // of 1 to 512, a write-then-read writing at most 16 (EINVAL beyond).
+        d.subsystem = "hid";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
+                          I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_BLOCK_DATA |
+                          I2C_FUNC_SMBUS_I2C_BLOCK | I2C_FUNC_SMBUS_PROC_CALL |
+                          I2C_FUNC_SMBUS_BLOCK_PROC_CALL;
+        d.smbusXfer = true;
+        d.smbusSizes = {I2C_SMBUS_BYTE,           I2C_SMBUS_BYTE_DATA,  I2C_SMBUS_WORD_DATA,
+                        I2C_SMBUS_PROC_CALL,      I2C_SMBUS_BLOCK_DATA, I2C_SMBUS_I2C_BLOCK_DATA,
+                        I2C_SMBUS_BLOCK_PROC_CALL};
+        d.masterXfer = true;
+        d.noAnswer = ETIMEDOUT;
+        d.busBusy = ETIMEDOUT;
+        d.arbitrationLost = EIO;
+        d.timeout = ETIMEDOUT;
+        d.gone = ENODEV;  // its HID output report to a USB device that has gone
+        d.writeThenReadOnly = true;
+        d.maxWrite = 61;
+        d.maxRead = 512;
+        d.maxCombinedWrite = 16;
+        d.maxCombinedRead = 512;
+        d.tooLong = EINVAL;
+        d.emptyRead = EINVAL;
+    } else if (key == "mcp2221") {
+        // hid-mcp2221: a NAK is ENXIO, its I2C engine busy EAGAIN, a time-out ETIMEDOUT, other
+        // engine states EIO. Its SMBus I2C-block read hands the chip's bytes over from the length
+        // field on; its SMBus block and I2C-block writes of no byte are EINVAL. Plain I2C: one
+        // message of any length, or a write-then-read of one address.
+        d.subsystem = "hid";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_READ_BLOCK_DATA |
+                          I2C_FUNC_SMBUS_BLOCK_PROC_CALL |
+                          (I2C_FUNC_SMBUS_EMUL & ~I2C_FUNC_SMBUS_PEC);
+        d.smbusXfer = true;
+        d.smbusSizes = smbusSizes;
+        d.smbusSizes.insert({I2C_SMBUS_PROC_CALL, I2C_SMBUS_BLOCK_PROC_CALL});
+        d.masterXfer = true;
+        d.noAnswer = ENXIO;
+        d.busBusy = EAGAIN;
+        d.arbitrationLost = EIO;
+        d.timeout = ETIMEDOUT;
+        d.gone = ENODEV;
+        d.emptySMBusBlockWrite = d.emptyI2cBlockWrite = EINVAL;
+        d.writeThenReadOnly = true;
+        d.i2cBlockReadShifted = true;
+    } else if (key == "ft260") {
+        // hid-ft260: every bus error (a NAK, arbitration lost, a busy bus) ends as EIO; a read
+        // that gets no answer in time is ETIMEDOUT. Its quirks table: a write-then-read of one
+        // address whose write is at most 2 bytes (EOPNOTSUPP from the I2C core).
+        d.subsystem = "hid";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_QUICK |
+                          I2C_FUNC_SMBUS_BYTE_DATA | I2C_FUNC_SMBUS_WORD_DATA |
+                          I2C_FUNC_SMBUS_BLOCK_DATA | I2C_FUNC_SMBUS_I2C_BLOCK;
+        d.smbusXfer = true;
+        d.smbusSizes = smbusSizes;
+        d.masterXfer = true;
+        d.noAnswer = EIO;
+        d.busBusy = EIO;
+        d.arbitrationLost = EIO;
+        d.timeout = ETIMEDOUT;
+        d.gone = ENODEV;
+        d.writeThenReadOnly = true;
+        d.maxCombinedWrite = 2;
+        d.tooLong = EOPNOTSUPP;
+    } else if (key == "i2c-tiny-usb") {
+        // i2c-tiny-usb: plain I2C alone, the SMBus transfers built by the kernel; a NAK of the
+        // address is ENXIO, every failed USB transfer (an unplug, a time-out) EIO. Its quirks
+        // table refuses a read of no byte.
+        d.subsystem = "usb";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;  // what its firmware reports
+        d.masterXfer = true;
+        d.noAnswer = ENXIO;
+        d.busBusy = EIO;
+        d.arbitrationLost = EIO;
+        d.timeout = EIO;
+        d.gone = EIO;
+        d.emptyRead = EOPNOTSUPP;
+    } else if (key == "em28xx" || key == "amdgpu") {
+        // Plain I2C buses that are no bridge's: an em28xx TV tuner's, a graphics card's.
+        d.subsystem = key == "em28xx" ? "usb" : "pci";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+        d.masterXfer = true;
+        d.noAnswer = ENXIO;
+        d.gone = ENODEV;
+    } else {
+        throw std::invalid_argument("no such driver in the fake kernel: " + key);
+    }
+    return d;
+}
+
 FakeI2cKernel::Bus& FakeI2cKernel::addBus(int number, const std::string& name,
                                           const std::string& devicePath,
-                                          unsigned long functionality) {
+                                          const std::string& driverKey) {
     Bus& b = m_buses[devPath(number)];
     b = Bus{};
     b.name = name;
     b.devicePath = devicePath;
-    b.functionality = functionality;
+    b.driver = driver(driverKey);
+    b.functionality = b.driver.functionality;
     return b;
 }
 
 FakeI2cKernel::Bus& FakeI2cKernel::addHiddenBus(const std::string& path,
-                                                unsigned long functionality) {
+                                                const std::string& driverKey) {
     Bus& b = m_buses[path];
     b = Bus{};
-    b.functionality = functionality;
+    b.driver = driver(driverKey);
+    b.functionality = b.driver.functionality;
     b.inSysfs = false;
     return b;
 }
 
 void FakeI2cKernel::unplug(int number) { bus(number).present = false; }
 
+bool FakeI2cKernel::removalFinished(int number) const {
+    const std::string path = devPath(number);
+    if (m_buses.at(path).present) return false;
+    return std::none_of(m_files.begin(), m_files.end(),
+                        [&](const auto& f) { return f.second.path == path; });
+}
+
 FakeI2cKernel::Bus& FakeI2cKernel::replug(int oldNumber, int newNumber) {
+    // The hub's work waits in i2c_del_adapter until then: the device is not seen again before.
+    if (!removalFinished(oldNumber))
+        throw std::logic_error("the kernel is still waiting for the old adapter to be released");
     Bus copy = bus(oldNumber);
     copy.present = true;
+    copy.fault = Fault::None;
     copy.failWith = 0;
     // The same USB port, the new bus below it.
     const auto cut = copy.devicePath.rfind("/i2c-");
@@ -120,8 +244,8 @@ int FakeI2cKernel::ioctl(int fd, unsigned long request, unsigned long arg) {
     ++ioctls[request];
     const auto f = m_files.find(fd);
     if (f == m_files.end()) return -EBADF;
+    // An unplugged adapter lives on while this descriptor holds it: the ioctls still reach it.
     Bus& b = m_buses.at(f->second.path);
-    if (!b.present) return -ENODEV;
     if (b.notI2cDev) return -ENOTTY;
     switch (request) {
         case I2C_FUNCS:
@@ -136,15 +260,15 @@ int FakeI2cKernel::ioctl(int fd, unsigned long request, unsigned long arg) {
             lastSlave = int(arg);
             return 0;
         case I2C_SMBUS:
-            return smbus(b, f->second, arg);
+            return smbusIoctl(b, f->second, arg);
         case I2C_RDWR:
-            return rdwr(b, arg);
+            return rdwrIoctl(b, arg);
         default:
             return -ENOTTY;
     }
 }
 
-int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
+int FakeI2cKernel::smbusIoctl(Bus& b, const File& file, unsigned long arg) {
     if (!arg) return -EFAULT;
     const auto& request = *reinterpret_cast<const i2c_smbus_ioctl_data*>(arg);
     std::uint32_t size = request.size;
@@ -174,13 +298,52 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
     if (blockLength && data.block[0] > I2C_SMBUS_BLOCK_MAX) return -EINVAL;
     if (size == I2C_SMBUS_I2C_BLOCK_DATA && rw == I2C_SMBUS_READ && data.block[0] == 0)
         return -EINVAL;
-    if ((b.functionality & needed(size, rw)) == 0) return -EOPNOTSUPP;
-    if (b.failWith) return -b.failWith;
-    const auto c = b.chips.find(file.address);
-    if (c == b.chips.end()) return -ENXIO;
-    Chip& chip = c->second;
-    const std::uint8_t cmd = request.command;
+    // No look at the bus's functionality: the driver answers for itself.
+    const int r = smbusTransfer(b, file.address, rw, request.command, size, data);
+    if (r < 0) return r;
+    if (usesData && (rw == I2C_SMBUS_READ || size == I2C_SMBUS_PROC_CALL))
+        std::memcpy(request.data, &data, dataSize);
+    return 0;
+}
+
+int FakeI2cKernel::smbusTransfer(Bus& b, std::uint16_t address, std::uint8_t rw,
+                                 std::uint8_t command, std::uint32_t size, i2c_smbus_data& data) {
+    if (b.driver.smbusXfer) {
+        const int r = driverSmbus(b, address, rw, command, size, data);
+        // What the driver does not carry the core builds from plain I2C messages, if it can.
+        if (r != -EOPNOTSUPP || !b.driver.masterXfer) return r;
+    }
+    return emulatedSmbus(b, address, rw, command, size, data);
+}
+
+int FakeI2cKernel::trouble(const Bus& b) {
+    if (!b.present) return b.driver.gone;
+    switch (b.fault) {
+        case Fault::BusBusy:
+            return b.driver.busBusy;
+        case Fault::ArbitrationLost:
+            return b.driver.arbitrationLost;
+        case Fault::Timeout:
+            return b.driver.timeout;
+        case Fault::None:
+            break;
+    }
+    return b.failWith;
+}
+
+int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, std::uint8_t cmd,
+                               std::uint32_t size, i2c_smbus_data& data) {
+    const Driver& d = b.driver;
+    if (!d.smbusSizes.count(size)) return -EOPNOTSUPP;
     const bool rd = rw == I2C_SMBUS_READ;
+    if (!rd && data.block[0] == 0) {
+        if (size == I2C_SMBUS_BLOCK_DATA && d.emptySMBusBlockWrite) return -d.emptySMBusBlockWrite;
+        if (size == I2C_SMBUS_I2C_BLOCK_DATA && d.emptyI2cBlockWrite) return -d.emptyI2cBlockWrite;
+    }
+    if (const int e = trouble(b)) return -e;
+    const auto c = b.chips.find(address);
+    if (c == b.chips.end()) return -d.noAnswer;
+    Chip& chip = c->second;
 
     switch (size) {
         case I2C_SMBUS_QUICK:
@@ -214,18 +377,20 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
         }
         case I2C_SMBUS_BLOCK_DATA:
             if (rd) {
-                const auto n = chip.smbusBlockCount.count(cmd) ? chip.smbusBlockCount[cmd] : 2;
-                if (n > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
+                if (d.smbusBlockReadNeedsWrite && !chip.smbusBlocksWritten.count(cmd))
+                    return -EOPNOTSUPP;
                 chip.write({cmd});
-                const auto r = chip.read(std::size_t(n));
-                data.block[0] = std::uint8_t(n);
+                const std::uint8_t n = chip.read(1)[0];
+                if (n > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
+                const auto r = chip.read(n);
+                data.block[0] = n;
                 std::copy(r.begin(), r.end(), data.block + 1);
             } else {
-                // The count byte is the protocol's, not the chip's data.
+                // The count byte goes on the wire before the data.
                 std::vector<std::uint8_t> out{cmd};
-                out.insert(out.end(), data.block + 1, data.block + 1 + data.block[0]);
+                out.insert(out.end(), data.block, data.block + 1 + data.block[0]);
                 chip.write(out);
-                chip.smbusBlockCount[cmd] = data.block[0];
+                chip.smbusBlocksWritten.insert(cmd);
             }
             break;
         case I2C_SMBUS_I2C_BLOCK_DATA:
@@ -233,6 +398,10 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
                 const std::size_t n = std::min<std::size_t>(data.block[0], chip.maxBlockRead);
                 chip.write({cmd});
                 const auto r = chip.read(n);
+                if (d.i2cBlockReadShifted) {
+                    std::copy(r.begin(), r.end(), data.block);
+                    break;
+                }
                 data.block[0] =
                     std::uint8_t(chip.claimedBlockCount < 0 ? int(n) : chip.claimedBlockCount);
                 std::copy(r.begin(), r.end(), data.block + 1);
@@ -245,11 +414,101 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
         default:
             return -EOPNOTSUPP;
     }
-    if (usesData && (rd || size == I2C_SMBUS_PROC_CALL)) std::memcpy(request.data, &data, dataSize);
     return 0;
 }
 
-int FakeI2cKernel::rdwr(Bus& b, unsigned long arg) {
+int FakeI2cKernel::emulatedSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, std::uint8_t cmd,
+                                 std::uint32_t size, i2c_smbus_data& data) {
+    // As the I2C core builds them: a write of the command and the data, then for a read a read
+    // of the answer.
+    std::uint8_t out[I2C_SMBUS_BLOCK_MAX + 3] = {cmd};
+    std::uint8_t in[I2C_SMBUS_BLOCK_MAX + 2] = {};
+    i2c_msg msgs[2] = {{address, 0, 1, out}, {address, I2C_M_RD, 0, in}};
+    bool rd = rw == I2C_SMBUS_READ;
+    std::uint32_t count = rd ? 2 : 1;
+    switch (size) {
+        case I2C_SMBUS_QUICK:
+            msgs[0].len = 0;
+            msgs[0].flags = rd ? I2C_M_RD : 0;
+            count = 1;
+            break;
+        case I2C_SMBUS_BYTE:
+            if (rd) {
+                msgs[0].flags = I2C_M_RD;
+                count = 1;
+            }
+            break;
+        case I2C_SMBUS_BYTE_DATA:
+            if (rd) {
+                msgs[1].len = 1;
+            } else {
+                msgs[0].len = 2;
+                out[1] = data.byte;
+            }
+            break;
+        case I2C_SMBUS_WORD_DATA:
+        case I2C_SMBUS_PROC_CALL:
+            if (size == I2C_SMBUS_PROC_CALL) {
+                rd = true;
+                count = 2;
+            }
+            if (rd) msgs[1].len = 2;
+            if (!rd || size == I2C_SMBUS_PROC_CALL) {
+                msgs[0].len = 3;
+                out[1] = std::uint8_t(data.word & 0xFF);
+                out[2] = std::uint8_t(data.word >> 8);
+            }
+            break;
+        case I2C_SMBUS_BLOCK_DATA:
+            if (rd) {
+                msgs[1].flags |= I2C_M_RECV_LEN;
+                msgs[1].len = 1;
+            } else {
+                msgs[0].len = std::uint16_t(data.block[0] + 2);
+                if (msgs[0].len > I2C_SMBUS_BLOCK_MAX + 2) return -EINVAL;
+                std::copy(data.block, data.block + data.block[0] + 1, out + 1);
+            }
+            break;
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+            if (data.block[0] > I2C_SMBUS_BLOCK_MAX) return -EINVAL;
+            if (rd) {
+                msgs[1].len = data.block[0];
+            } else {
+                msgs[0].len = std::uint16_t(data.block[0] + 1);
+                std::copy(data.block + 1, data.block + 1 + data.block[0], out + 1);
+            }
+            break;
+        default:
+            return -EOPNOTSUPP;
+    }
+    const int r = i2cTransfer(b, msgs, count);
+    if (r < 0) return r;
+    if (!rd) return 0;
+    switch (size) {
+        case I2C_SMBUS_BYTE:
+            data.byte = out[0];
+            break;
+        case I2C_SMBUS_BYTE_DATA:
+            data.byte = in[0];
+            break;
+        case I2C_SMBUS_WORD_DATA:
+        case I2C_SMBUS_PROC_CALL:
+            data.word = std::uint16_t(in[0] | in[1] << 8);
+            break;
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+            std::copy(in, in + data.block[0], data.block + 1);
+            break;
+        case I2C_SMBUS_BLOCK_DATA:
+            if (in[0] > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
+            std::copy(in, in + in[0] + 1, data.block);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int FakeI2cKernel::rdwrIoctl(Bus& b, unsigned long arg) {
     if (!arg) return -EFAULT;
     const auto& request = *reinterpret_cast<const i2c_rdwr_ioctl_data*>(arg);
     if (!request.msgs || request.nmsgs == 0 || request.nmsgs > I2C_RDWR_IOCTL_MAX_MSGS)
@@ -259,20 +518,48 @@ int FakeI2cKernel::rdwr(Bus& b, unsigned long arg) {
         if (m.len > 8192 || m.addr > 0x7F || (m.flags & ~I2C_M_RD)) return -EINVAL;
         if (m.len && !m.buf) return -EFAULT;
     }
-    if ((b.functionality & I2C_FUNC_I2C) == 0) return -EOPNOTSUPP;
-    if (b.failWith) return -b.failWith;
-    for (std::uint32_t i = 0; i < request.nmsgs; ++i) {
-        const i2c_msg& m = request.msgs[i];
+    // No look at the addresses: a device a kernel driver owns is reached as well.
+    return i2cTransfer(b, request.msgs, request.nmsgs);
+}
+
+int FakeI2cKernel::i2cTransfer(Bus& b, i2c_msg* msgs, std::uint32_t count) {
+    const Driver& d = b.driver;
+    if (!d.masterXfer) return -EOPNOTSUPP;  // "I2C level transfers not supported"
+    // The adapter's quirks and the driver's own checks, before anything goes out.
+    if (d.writeThenReadOnly &&
+        (count > 2 || (count == 2 && ((msgs[0].flags & I2C_M_RD) || !(msgs[1].flags & I2C_M_RD) ||
+                                      msgs[0].addr != msgs[1].addr))))
+        return -EOPNOTSUPP;
+    if (count > 1 && !d.repeatedStart) return -EOPNOTSUPP;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const bool rd = msgs[i].flags & I2C_M_RD;
+        const std::uint16_t limit = count == 2 ? (rd ? d.maxCombinedRead : d.maxCombinedWrite)
+                                               : (rd ? d.maxRead : d.maxWrite);
+        if (limit && msgs[i].len > limit) return -d.tooLong;
+        if (rd && msgs[i].len == 0 && d.emptyRead) return -d.emptyRead;
+    }
+    if (const int e = trouble(b)) return -e;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        i2c_msg& m = msgs[i];
         const auto c = b.chips.find(m.addr);
-        if (c == b.chips.end()) return -ENXIO;
-        if (m.flags & I2C_M_RD) {
+        if (c == b.chips.end()) return -d.noAnswer;
+        if (!(m.flags & I2C_M_RD)) {
+            c->second.write(std::vector<std::uint8_t>(m.buf, m.buf + m.len));
+        } else if (m.flags & I2C_M_RECV_LEN) {
+            // The length byte first; a driver that does not take such reads stops after it, and
+            // the rest of the kernel's zeroed buffer stays zero.
+            const std::uint8_t n = c->second.read(1)[0];
+            m.buf[0] = n;
+            if (d.recvLen && n <= I2C_SMBUS_BLOCK_MAX) {
+                const auto r = c->second.read(n);
+                std::copy(r.begin(), r.end(), m.buf + 1);
+            }
+        } else {
             const auto r = c->second.read(m.len);
             std::copy(r.begin(), r.end(), m.buf);
-        } else {
-            c->second.write(std::vector<std::uint8_t>(m.buf, m.buf + m.len));
         }
     }
-    return int(request.nmsgs);
+    return int(count);
 }
 
 FakeI2cKernel::Bus* FakeI2cKernel::sysfsBus(const std::string& path, std::string& rest) {
@@ -288,6 +575,7 @@ FakeI2cKernel::Bus* FakeI2cKernel::sysfsBus(const std::string& path, std::string
 }
 
 std::vector<std::string> FakeI2cKernel::listFolder(const std::string& path) {
+    ++lookups;
     std::vector<std::string> names;
     std::string dir = path;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -298,6 +586,7 @@ std::vector<std::string> FakeI2cKernel::listFolder(const std::string& path) {
 }
 
 std::optional<std::string> FakeI2cKernel::readText(const std::string& path) {
+    ++lookups;
     std::string rest;
     const Bus* b = sysfsBus(path, rest);
     if (!b || rest != "/name") return std::nullopt;
@@ -305,6 +594,14 @@ std::optional<std::string> FakeI2cKernel::readText(const std::string& path) {
 }
 
 std::optional<std::string> FakeI2cKernel::resolvePath(const std::string& path) {
+    ++lookups;
+    // A device file resolves to itself while it is there.
+    if (const auto b = m_buses.find(path); b != m_buses.end())
+        return b->second.present ? std::optional<std::string>(path) : std::nullopt;
+    // The driver link of the device an adapter belongs to.
+    for (const auto& [devicePath, b] : m_buses)
+        if (b.present && !b.driver.name.empty() && path == parentOf(b.devicePath) + "/driver")
+            return "/sys/bus/" + b.driver.subsystem + "/drivers/" + b.driver.name;
     std::string rest;
     const Bus* b = sysfsBus(path, rest);
     if (!b || rest != "/device") return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 #include <linux/i2c.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -9,12 +10,27 @@
 
 #include "adapter/I2cDevSystem.h"
 
-// A kernel with i2c-dev buses, at the system-call boundary of the i2c-dev adapter control. It
-// answers the sysfs listing (/sys/class/i2c-dev/i2c-N/name and .../device), opens /dev paths,
-// and reads every ioctl's argument structure the way the kernel does, refusing what the kernel
-// refuses (EINVAL for a wrong size, direction, length, flag or message count, EFAULT for a
-// missing pointer, EOPNOTSUPP for a transfer the bus's functionality lacks), so that a control
-// that packs its requests wrongly fails against it.
+// A kernel with i2c-dev buses, at the system-call boundary of the i2c-dev adapter control.
+//
+// i2c-dev and the I2C core answer as they do: the ioctls' argument structures are read the way
+// the kernel reads them (EINVAL for a wrong size, direction, length, flag or message count, EFAULT
+// for a missing pointer), so a control that packs its requests wrongly fails here; I2C_SMBUS does
+// no functionality check (the request goes to the driver, which refuses with EOPNOTSUPP what it
+// does not carry, and the core then builds it from plain I2C messages when the driver takes them);
+// I2C_RDWR does no address check (only I2C_SLAVE refuses an address a kernel driver owns); an
+// adapter's quirks are checked before its driver sees the messages.
+//
+// Each bus answers as its kernel driver does, from the driver's source (the table in driver()):
+// its functionality, its errno for a device that does not answer and for each bus fault, what it
+// refuses before the bus, and its faults.
+//
+// Unplugging a USB adapter goes as in the kernel: its bus leaves sysfs and its device file goes at
+// once, but a descriptor open on it stays valid, every transfer through it fails with the driver's
+// errno for a USB device that has gone, and the removal (i2c_del_adapter, which waits until every
+// reference to the adapter is dropped) finishes only when the last such descriptor is closed.
+//
+// The chips keep the memory model below whatever the driver (i2c-stub's word array is not
+// modelled).
 class FakeI2cKernel : public I2cDevSystem {
   public:
     // A device behind an address pointer that the first bytes of every write set; the bytes after
@@ -26,9 +42,10 @@ class FakeI2cKernel : public I2cDevSystem {
         int stride = 2;
         std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(512, 0);
         std::size_t pointer = 0;
-        // The byte count the chip gives an SMBus block read at a command code: the count of the
-        // last SMBus block written there, else 2.
-        std::map<int, int> smbusBlockCount;
+        // The chip keeps what the wire brings: an SMBus block is its count byte and its data, and
+        // an SMBus block read sends the byte at the command code as the count, then that many.
+        // The command codes an SMBus block was written to (i2c-stub answers a read only there).
+        std::set<int> smbusBlocksWritten;
         // The most bytes an I2C block read through the SMBus interface returns; a larger request
         // comes back short, as some drivers do.
         std::size_t maxBlockRead = 32;
@@ -54,39 +71,81 @@ class FakeI2cKernel : public I2cDevSystem {
         return c;
     }
 
+    // What goes wrong on a bus; each driver reports it with an errno of its own.
+    enum class Fault { None, BusBusy, ArbitrationLost, Timeout };
+
+    // How a kernel driver answers, from its source.
+    struct Driver {
+        std::string name;       // as sysfs names it (its driver link); empty: the adapter has none
+        std::string subsystem;  // where sysfs lists it: "hid", "usb", "pci"
+        unsigned long functionality = 0;     // what I2C_FUNCS reports
+        bool smbusXfer = false;              // carries SMBus transfers itself ...
+        std::set<std::uint32_t> smbusSizes;  // ... of these sizes (EOPNOTSUPP for the others)
+        bool masterXfer = false;             // carries plain I2C transfers (I2C_RDWR)
+        bool recvLen = false;  // reads a length byte and then that many (I2C_M_RECV_LEN)
+        // Its errno for a device that does not answer, for each fault, and for a transfer after
+        // its USB device was pulled out; 0: it has no such fault.
+        int noAnswer = ENXIO;
+        int busBusy = 0, arbitrationLost = 0, timeout = 0;
+        int gone = 0;
+        // What it refuses before the bus: an SMBus block write and an SMBus I2C-block write of no
+        // byte (0: sent as they are).
+        int emptySMBusBlockWrite = 0;
+        int emptyI2cBlockWrite = 0;
+        // A plain I2C transfer it does not take: more than two messages, or two that are not a
+        // write and then a read of one address (EOPNOTSUPP); a message longer than these, alone
+        // or in a write-then-read (0: any), or a read of no byte (0: taken), with the errno given.
+        bool writeThenReadOnly = false;
+        bool repeatedStart = true;  // false: two messages refused (EOPNOTSUPP)
+        std::uint16_t maxWrite = 0, maxRead = 0, maxCombinedWrite = 0, maxCombinedRead = 0;
+        int tooLong = 0;
+        int emptyRead = 0;
+        // Its faults: its SMBus I2C-block read leaves the first data byte where the length goes;
+        // its SMBus block read answers only a block written there before (EOPNOTSUPP).
+        bool i2cBlockReadShifted = false;
+        bool smbusBlockReadNeedsWrite = false;
+    };
+    // The drivers modelled: "i801_smbus" (a chipset's SMBus host), "i2c-stub", "cp2112",
+    // "mcp2221", "ft260", "i2c-tiny-usb", "em28xx" (a TV tuner's bus), "amdgpu" (a graphics
+    // card's bus, bit-banged).
+    static Driver driver(const std::string& key);
+
     struct Bus {
         std::string name;        // the sysfs name, without its line feed
         std::string devicePath;  // where /sys/class/i2c-dev/i2c-N/device leads
-        unsigned long functionality = 0;
+        Driver driver;
+        unsigned long functionality = 0;  // the driver's, unless a test changes it
         bool inSysfs = true;     // false: reachable only by its device path, as in a container
         bool present = true;     // false: unplugged
         bool denied = false;     // opening fails with EACCES
         bool notI2cDev = false;  // a device that answers no i2c-dev ioctl
         std::map<std::uint16_t, Chip> chips;    // by 7-bit address
         std::set<std::uint16_t> driverClaimed;  // I2C_SLAVE gives EBUSY there
+        Fault fault = Fault::None;              // while set, every transfer meets it
         int failWith = 0;                       // while not 0, every transfer fails with it
     };
 
-    // Functionality of a bus that speaks plain I2C and the SMBus transfers the kernel emulates
-    // on it, and of one that speaks the SMBus transfers alone.
-    static constexpr unsigned long kPlainI2c = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
-    static constexpr unsigned long kSMBusOnly = I2C_FUNC_SMBUS_EMUL_ALL;
-
-    // /dev/i2c-N, listed in sysfs.
+    // /dev/i2c-N, listed in sysfs, on a bus of the driver `driverKey` (see driver()).
     Bus& addBus(int number, const std::string& name, const std::string& devicePath,
-                unsigned long functionality);
+                const std::string& driverKey);
     // A device path that sysfs does not list.
-    Bus& addHiddenBus(const std::string& path, unsigned long functionality);
+    Bus& addHiddenBus(const std::string& path, const std::string& driverKey);
     Bus& bus(int number) { return m_buses.at(devPath(number)); }
     Bus& bus(const std::string& path) { return m_buses.at(path); }
-    // Pulled out: gone from sysfs, cannot be opened, every call on an open file gives ENODEV.
+    // Pulled out: gone from sysfs and /dev; a descriptor open on it stays, and transfers through
+    // it fail with the driver's errno for it.
     void unplug(int number);
-    // Plugged back in; the kernel gives it a new bus number, its chips keep their contents.
+    // Whether the kernel has finished removing an unplugged bus: no descriptor refers to it.
+    bool removalFinished(int number) const;
+    // Plugged back in once its removal has finished; the kernel gives it a new bus number, its
+    // chips keep their contents.
     Bus& replug(int oldNumber, int newNumber);
 
     // System calls made (open, close, ioctl), and ioctls by request.
     int calls = 0;
     std::map<unsigned long, int> ioctls;
+    // Look-ups of sysfs and of device paths (listFolder, readText, resolvePath).
+    int lookups = 0;
     // The device address the last I2C_SLAVE set; -1 before any.
     int lastSlave = -1;
     int openFiles() const { return int(m_files.size()); }
@@ -107,8 +166,20 @@ class FakeI2cKernel : public I2cDevSystem {
         std::string path;
         std::uint16_t address = 0;  // as the kernel starts a new client
     };
-    int smbus(Bus& bus, const File& file, unsigned long arg);
-    int rdwr(Bus& bus, unsigned long arg);
+    // i2c-dev's part of the two transfer ioctls.
+    int smbusIoctl(Bus& bus, const File& file, unsigned long arg);
+    int rdwrIoctl(Bus& bus, unsigned long arg);
+    // The core and the driver: an SMBus transfer (the driver's own, else built from plain I2C
+    // messages), and a plain I2C transfer.
+    int smbusTransfer(Bus& bus, std::uint16_t address, std::uint8_t readWrite, std::uint8_t command,
+                      std::uint32_t size, i2c_smbus_data& data);
+    int driverSmbus(Bus& bus, std::uint16_t address, std::uint8_t readWrite, std::uint8_t command,
+                    std::uint32_t size, i2c_smbus_data& data);
+    int emulatedSmbus(Bus& bus, std::uint16_t address, std::uint8_t readWrite, std::uint8_t command,
+                      std::uint32_t size, i2c_smbus_data& data);
+    int i2cTransfer(Bus& bus, i2c_msg* msgs, std::uint32_t count);
+    // The errno of whatever keeps the bus from working now (unplugged, a fault); 0: nothing.
+    static int trouble(const Bus& bus);
     // The bus entry of a sysfs path below /sys/class/i2c-dev, with what follows its name.
     Bus* sysfsBus(const std::string& path, std::string& rest);
 
