@@ -29,7 +29,7 @@ case "$build/" in
 esac
 
 # --- What the stage needs on this machine --------------------------------------------------
-pkgs=(qemu-system-x86 busybox-static i2c-tools kmod cpio xz-utils zstd)
+pkgs=(qemu-system-x86 busybox-static i2c-tools kmod cpio xz-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -44,12 +44,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- The programs under test -----------------------------------------------------------------
+# Configured as scripts/test.sh does when the folder is new; else only with the tests turned on.
 if [ ! -f "$build/CMakeCache.txt" ]; then
     bash scripts/install-deps.sh
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTZ_BUILD_TESTS=ON >/dev/null
+    configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+else
+    configure=()
 fi
-cmake --build "$build" -j4 --target test_realkernel tz58306 >/dev/null ||
+if ! log="$(cmake -S . -B "$build" "${configure[@]}" -DTZ_BUILD_TESTS=ON 2>&1 &&
+    cmake --build "$build" -j4 --target test_realkernel tz58306 2>&1)"; then
+    echo "$log"
     fail "the test program does not build (cmake --build $build --target test_realkernel)"
+fi
 test_program="$build/tests/test_realkernel"
 [ -x "$test_program" ] || fail "no test program at $test_program"
 
@@ -70,7 +76,10 @@ if [ ! -f "$kernel_dir/ready" ]; then
     say "downloading and unpacking $package $version"
     rm -rf "$stage/kernel"
     mkdir -p "$kernel_dir/deb"
-    (cd "$kernel_dir/deb" && apt-get -qq -o APT::Sandbox::User=root download "$package") ||
+    # As root, apt's download user _apt could not write to the build folder.
+    sandbox=()
+    [ "$(id -u)" -eq 0 ] && sandbox=(-o APT::Sandbox::User=root)
+    (cd "$kernel_dir/deb" && apt-get -qq "${sandbox[@]}" download "$package") ||
         fail "apt-get download $package failed"
     dpkg-deb -x "$kernel_dir"/deb/*.deb "$kernel_dir/root" || fail "dpkg-deb cannot unpack $package"
     rm -rf "$kernel_dir/deb"
@@ -105,12 +114,10 @@ for m in "${modules[@]}"; do
         [ "$kind" = insmod ] || continue
         name="${path##*/}"
         name="${name%.xz}"
-        name="${name%.zst}"
         [ -n "${loaded[$name]:-}" ] && continue
         loaded[$name]=1
         case "$path" in
-            *.xz) xz -dc "$path" >"$work/initramfs/modules/$name" ;;
-            *.zst) zstd -qdc "$path" >"$work/initramfs/modules/$name" ;;
+            *.xz) xz -dc "$path" >"$work/initramfs/modules/$name" ;; # busybox insmod takes .ko
             *) cp "$path" "$work/initramfs/modules/$name" ;;
         esac
         echo "$name ${params[${name%.ko}]:-}" >>"$work/initramfs/modules/order"
@@ -126,7 +133,7 @@ done
 {
     printf 'test_program=%q\n' "$test_program"
     printf 'tmpfs_dirs=%q\n' "$tmpfs_dirs"
-    printf 'test_timeout=%q\n' 420
+    printf 'test_timeout=%q\n' 240
     printf 'path=%q\n' "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 } >"$work/initramfs/config"
 (cd "$work/initramfs" && find . | cpio -o -H newc --quiet | gzip -1 >"$work/initramfs.cpio.gz")
@@ -135,11 +142,11 @@ done
 prepared=$SECONDS
 say "booting $kver under QEMU (TCG, 2 cores)"
 set +e
-timeout -k 10 600 qemu-system-x86_64 -accel tcg -cpu max -m 2G -smp 2 \
+timeout -k 10 300 qemu-system-x86_64 -accel tcg -cpu max -m 2G -smp 2 \
     -nodefaults -display none -no-reboot -serial "file:$work/console.log" \
     -kernel "$vmlinuz" -initrd "$work/initramfs.cpio.gz" \
     -append "console=ttyS0 quiet panic=-1" \
-    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on \
+    -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
     -virtfs "local,path=$work/results,mount_tag=results,security_model=none" </dev/null
 qemu_status=$?
 set -e
@@ -149,8 +156,8 @@ output="$work/results/output.txt"
 if [ ! -f "$work/results/rc" ]; then
     echo "--- guest console (last lines) ---"
     tail -n 30 "$work/console.log" 2>/dev/null || true
-    if [ "$qemu_status" -eq 124 ]; then
-        fail "the guest did not finish within 600 s (console log: $work/console.log)"
+    if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+        fail "the guest did not finish within 300 s (console log: $work/console.log)"
     fi
     fail "the guest did not boot or stopped before the tests ended (QEMU exit $qemu_status, console log: $work/console.log)"
 fi

@@ -82,8 +82,20 @@ ToolRun i2cget(int device, const QStringList& args) {
     return run(QStringLiteral("i2cget"), QStringList{"-y", "0", hex(device)} + args);
 }
 
-// Every "0x.." number i2cget printed, in order; {-1} when a word is no such number.
-std::vector<int> numbers(const ToolRun& r) {
+std::vector<int> toNumbers(const ByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// i2c-tools writes, which must work.
+void toolSet(int device, const QStringList& args) {
+    const ToolRun r = i2cset(device, args);
+    EXPECT_EQ(r.exit, 0) << "i2cset " << hex(device).toStdString() << ' '
+                         << args.join(u' ').toStdString() << ": " << r.err.toStdString();
+}
+// What i2c-tools reads, which must work: every "0x.." number i2cget printed, in order (-1 for a
+// word that is none).
+std::vector<int> toolRead(int device, const QStringList& args) {
+    const ToolRun r = i2cget(device, args);
+    EXPECT_EQ(r.exit, 0) << "i2cget " << hex(device).toStdString() << ' '
+                         << args.join(u' ').toStdString() << ": " << r.err.toStdString();
     std::vector<int> out;
     for (const QString& word : r.out.split(u' ', Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -92,43 +104,22 @@ std::vector<int> numbers(const ToolRun& r) {
     }
     return out;
 }
-std::vector<int> toNumbers(const ByteArray& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// What i2c-tools reads, which must work; -1 when it does not.
 int toolWord(int device, int command) {
-    const ToolRun r = i2cget(device, {hex(command), "w"});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    const auto n = numbers(r);
+    const auto n = toolRead(device, {hex(command), "w"});
     return n.size() == 1 ? n[0] : -1;
 }
 int toolByte(int device, int command) {
-    const ToolRun r = i2cget(device, {hex(command), "b"});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    const auto n = numbers(r);
+    const auto n = toolRead(device, {hex(command), "b"});
     return n.size() == 1 ? n[0] : -1;
 }
 std::vector<int> toolI2cBlock(int device, int command, int count) {
-    const ToolRun r = i2cget(device, {hex(command), "i", QString::number(count)});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    return numbers(r);
-}
-// i2c-tools writes, which must work.
-void toolSet(int device, const QStringList& args) {
-    const ToolRun r = i2cset(device, args);
-    EXPECT_EQ(r.exit, 0) << "i2cset " << hex(device).toStdString() << ' '
-                         << args.join(u' ').toStdString() << ": " << r.err.toStdString();
+    return toolRead(device, {hex(command), "i", QString::number(count)});
 }
 std::vector<int> toolSMBusBlock(int device, int command) {
-    const ToolRun r = i2cget(device, {hex(command), "s"});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    return numbers(r);
+    return toolRead(device, {hex(command), "s"});
 }
 // A receive byte: no command code.
-std::vector<int> toolReceiveByte(int device) {
-    const ToolRun r = i2cget(device, {});
-    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    return numbers(r);
-}
+std::vector<int> toolReceiveByte(int device) { return toolRead(device, {}); }
 
 ByteArray pattern(int n, int seed) {
     ByteArray bytes(std::size_t(n), 0);
@@ -456,7 +447,8 @@ TEST_F(RealKernel, WhatTheBusCannotCarryIsRefusedBeforeAnythingIsSent) {
     EXPECT_NE(refused.exit, 0);
 }
 
-// The program's own wiring for --adapter /dev/i2c-0: the main window reads and writes the chip.
+// The program's own wiring for --adapter /dev/i2c-0: the main window reads and writes the chip,
+// and says what went wrong at an address with no chip.
 TEST_F(RealKernel, TheMainWindowReadsAndWritesTheChipThroughTheBus) {
     const struct {
         int command;
@@ -489,6 +481,18 @@ TEST_F(RealKernel, TheMainWindowReadsAndWritesTheChipThroughTheBus) {
     QTest::mouseClick(writeButton(*rows[0]), Qt::LeftButton);
     EXPECT_EQ(toolWord(0x12, 0x12), 0x1235);
     EXPECT_TRUE(dlg.shown.empty()) << dlg.shown[0].text.toStdString();
+
+    // An SMBus address with no chip behind it, then the charger's again.
+    dlg.inputAnswers = {QStringLiteral("0x60"), QStringLiteral("0x24")};
+    ui(*main).mnuSMBAddr->trigger();
+    QTest::mouseClick(readButton(*rows[0]), Qt::LeftButton);
+    const auto shown = dlg.messages();
+    EXPECT_EQ(QStringList(shown.begin(), shown.end()).join(u'|').toStdString(), "Read ERROR 3006");
+    dlg.clear();
+    ui(*main).mnuSMBAddr->trigger();
+    QTest::mouseClick(readButton(*rows[0]), Qt::LeftButton);
+    EXPECT_EQ(hexBox(*rows[0])->text(), QStringLiteral("1235"));
+    EXPECT_EQ(dlg.count(ScriptedDialogs::Shown::Message), 0);
 
     // Closing the window closes the bus.
     main->close();
