@@ -39,8 +39,10 @@ class SilentDialogs : public Dialogs {
     std::optional<QString> fileDialog(FileMode, const QString& title, const QString&,
                                       const QString&) override {
         shown.push_back(title);
-        if (fileAnswers.empty()) return std::nullopt;
-        auto answer = fileAnswers.front();
+        // Swapped out rather than copied: gcc takes a copied optional text for uninitialized.
+        std::optional<QString> answer;
+        if (fileAnswers.empty()) return answer;
+        answer.swap(fileAnswers.front());
         fileAnswers.pop_front();
         return answer;
     }
