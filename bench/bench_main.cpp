@@ -17,42 +17,14 @@
 #include "platform/Dialogs.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SilentDialogs.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
 namespace {
 
-// Answers nothing and counts what would have been shown: a benchmark whose run shows a box
-// measured an error path, not the one it names. Set up steps may script a Yes and a file.
-class SilentDialogs : public Dialogs {
-  public:
-    int shown = 0;
-    QString last;
-    bool yes = false;
-    std::optional<QString> file;
-    void message(const QString& text, const QString&) override { note(text); }
-    bool askYesNo(const QString& text, const QString&) override {
-        note(text);
-        return yes;
-    }
-    QString inputBox(const QString& prompt, const QString&, const QString&) override {
-        note(prompt);
-        return QString();
-    }
-    std::optional<QString> fileDialog(FileMode, const QString& title, const QString&,
-                                      const QString&) override {
-        note(title);
-        return file;
-    }
-    void beep() override { note(QStringLiteral("beep")); }
-
-  private:
-    void note(const QString& text) {
-        ++shown;
-        last = text;
-    }
-};
-
+// Shows nothing and notes what would have been shown: a benchmark whose run shows a box measured
+// an error path, not the one it names. Set-up steps may script a Yes and a file.
 SilentDialogs& silentDialogs() {
     static SilentDialogs d;
     return d;
@@ -128,7 +100,7 @@ T* control(const Form1& form, const char* name) {
 class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
-        silentDialogs().shown = 0;
+        silentDialogs().clear();
         form = std::make_unique<Form1>(simulated());
         form->Form_Load();
         form->show();
@@ -152,8 +124,9 @@ void perRow(benchmark::State& state, int rows) {
 }
 
 bool failedOnDialog(benchmark::State& state) {
-    if (silentDialogs().shown == 0) return false;
-    state.SkipWithError(("a dialog was shown: " + silentDialogs().last.toStdString()).c_str());
+    if (silentDialogs().shown.empty()) return false;
+    state.SkipWithError(
+        ("a dialog was shown: " + silentDialogs().shown.back().toStdString()).c_str());
     return true;
 }
 
@@ -162,7 +135,7 @@ bool failedOnDialog(benchmark::State& state) {
 void BM_StartUp(benchmark::State& state) {
     const int rows = int(state.range(0));
     ProgramFolder folder(rows);
-    silentDialogs().shown = 0;
+    silentDialogs().clear();
     for (auto _ : state) {
         auto form = std::make_unique<Form1>(simulated());
         form->Form_Load();
@@ -232,11 +205,11 @@ void BM_LogTick(benchmark::State& state) {
     // ticks by itself (interval 0), each tick below is the timer's signal.
     const QString logPath = loaded.folder.filePath(QStringLiteral("log.txt"));
     silentDialogs().yes = true;
-    silentDialogs().file = logPath;
+    silentDialogs().fileAnswers = {logPath};
     control<QCheckBox>(*loaded.form, "Log")->click();
     silentDialogs().yes = false;
-    silentDialogs().file.reset();
-    silentDialogs().shown = 0;
+    silentDialogs().fileAnswers.clear();
+    silentDialogs().clear();
     control<QLineEdit>(*loaded.form, "LogTime")->setText(QStringLiteral("0"));
     WindowTimer* tmrLog = control<WindowTimer>(*loaded.form, "tmrLog");
     if (!tmrLog->isEnabled()) state.SkipWithError("logging did not start");

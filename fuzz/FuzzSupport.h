@@ -1,16 +1,11 @@
 #pragma once
-// Small helpers the fuzz targets share: turning input bytes into text, a check that makes a
-// broken rule a finding, and dialogs that show nothing.
+// Small helpers the fuzz targets share: turning input bytes into text and a check that makes a
+// broken rule a finding.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <optional>
-#include <vector>
-
-#include "platform/Dialogs.h"
 
 namespace fuzz {
 
@@ -35,25 +30,5 @@ inline QString textFrom(const std::uint8_t* data, std::size_t size) {
             QChar(char16_t(std::uint8_t(rest[2 * i]) | std::uint8_t(rest[2 * i + 1]) << 8));
     return s;
 }
-
-// Dialogs for a program run without a user: file dialogs answer from a queue (Cancel when it is
-// empty), Yes/No says No, input boxes give the empty text, and every message is kept.
-class SilentDialogs : public Dialogs {
-  public:
-    std::deque<std::optional<QString>> fileAnswers;
-    std::vector<QString> messages;
-
-    void message(const QString& text, const QString&) override { messages.push_back(text); }
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return QString(); }
-    std::optional<QString> fileDialog(FileMode, const QString&, const QString&,
-                                      const QString&) override {
-        if (fileAnswers.empty()) return std::nullopt;
-        auto answer = fileAnswers.front();
-        fileAnswers.pop_front();
-        return answer;
-    }
-    void beep() override {}
-};
 
 }  // namespace fuzz

@@ -19,6 +19,7 @@
 #include "registers/Reg1.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SilentDialogs.h"
 #include "windows/Form1.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Setup {
     QTemporaryDir dir;
     ScriptedPlatform machine;
     AdapterLink simulated{SimulatedAdapter::factory()};
-    fuzz::SilentDialogs dialogs;
+    SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;  // the window's rows, found by their names
     QAction* mnuImport = nullptr;

@@ -6,16 +6,14 @@
 
 #include "adapter/I2cDevAdapter.h"
 #include "adapter/SimulatedAdapter.h"
-#include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
 
 namespace {
 
 const QString kSimulated = QStringLiteral("simulated");
 const QString kAdapter = QStringLiteral("adapter");
 
-void say(std::ostream& err, const QString& line) {
-    err << programTitle().toStdString() << ": " << line.toStdString() << '\n' << std::flush;
-}
+void say(std::ostream& err, const QString& line) { writeErrorLine(err, line); }
 
 AdapterControlFactory i2cDev(std::shared_ptr<I2cDevSystem> system, std::ostream& err,
                              const QString& only) {

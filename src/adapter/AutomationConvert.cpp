@@ -1,25 +1,19 @@
 #include "adapter/AutomationConvert.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "adapter/AdapterCodes.h"
 #include "platform/Failure.h"
+#include "platform/NumericText.h"
+#include "platform/Word16.h"
 
 namespace autoconv {
-
-namespace {
-bool fits16(std::int32_t x) {
-    return x >= std::numeric_limits<std::int16_t>::min() &&
-           x <= std::numeric_limits<std::int16_t>::max();
-}
-}  // namespace
 
 std::int16_t resultWord(const AutomationValue& result) {
     if (!result.isInteger())
         throw Failure(QStringLiteral("The adapter control returned no result code."));
     const std::int32_t x = result.toInt();
-    if (!fits16(x))
+    if (!word16::fitsSigned(x))
         throw Failure(QStringLiteral("The adapter control returned the result %1, which is outside "
                                      "the 16-bit range of a result code.")
                           .arg(x));
@@ -27,7 +21,7 @@ std::int16_t resultWord(const AutomationValue& result) {
 }
 
 void unbox(const AutomationValue& v, std::int16_t& out) {
-    if (v.isInteger() && fits16(v.toInt())) out = static_cast<std::int16_t>(v.toInt());
+    if (v.isInteger() && word16::fitsSigned(v.toInt())) out = static_cast<std::int16_t>(v.toInt());
 }
 
 void unbox(const AutomationValue& v, std::int32_t& out) {
@@ -98,7 +92,7 @@ std::int16_t copyInto(const ByteArray& bytes, ByteArray& callerArray) {
 }
 
 QString hex8(std::uint8_t v) { return QString::number(v, 16).toUpper(); }
-QString hex16(std::int16_t v) { return QString::number(std::uint16_t(v), 16).toUpper(); }
+QString hex16(std::int16_t v) { return numtext::hexValText(v); }
 QString hex32(std::int32_t v) { return QString::number(std::uint32_t(v), 16).toUpper(); }
 
 QString hexBytes(const ByteArray& bytes) {

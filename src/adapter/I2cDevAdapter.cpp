@@ -15,7 +15,7 @@
 #include "adapter/AdapterCodes.h"
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
-#include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
 
 using namespace adaptercodes;
 using Bytes = std::vector<std::uint8_t>;
@@ -359,9 +359,7 @@ void I2cDevAdapter::close() {
     m_gone = false;
 }
 
-void I2cDevAdapter::say(const QString& line) const {
-    m_err << programTitle().toStdString() << ": " << line.toStdString() << '\n' << std::flush;
-}
+void I2cDevAdapter::say(const QString& line) const { writeErrorLine(m_err, line); }
 
 std::int16_t I2cDevAdapter::transfer(int dispId, std::vector<AutomationArg>& args) {
     switch (dispId) {

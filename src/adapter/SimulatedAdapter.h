@@ -27,7 +27,7 @@
 //   adaptercodes::kSimReadOnlyRegister.
 struct SimulatedBoard {
     static constexpr std::int16_t kChipTarget = kChargerSmbAddr;
-    static constexpr std::int16_t kEepromTarget = 0xA0;  // 160
+    static constexpr std::int16_t kEepromTarget = kEepromTargetAddr;
     static constexpr std::uint8_t kManufacturerId = 0xFE;
     static constexpr std::uint8_t kDeviceId = 0xFF;
 

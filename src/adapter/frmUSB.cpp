@@ -7,6 +7,7 @@
 #include "adapter/AutomationConvert.h"
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/FileWrite.h"
 #include "platform/PlatformServices.h"
 #include "platform/ProgramInfo.h"
@@ -76,7 +77,7 @@ void frmUSB::LogError(std::int32_t nErrNo, const QString& sErrDetail) {
     try {
         filewrite::appendWhole(m_sErrLogFile, line);
     } catch (const Failure& f) {
-        throw Failure(m_sErrLogFile + QStringLiteral(" : ") + f.description());
+        throw Failure(fileFailureText(m_sErrLogFile, f.description()));
     }
 }
 

@@ -25,8 +25,6 @@ class frmUSB {
     frmUSB& operator=(const frmUSB&) = delete;
 
     static constexpr std::int16_t kDefaultTargetAddr = 0x17;
-    // The EEPROM operations address the EEPROM at this target.
-    static constexpr std::int16_t kEepromTargetAddr = 0xA0;
 
     // Public operations in slot order.
     bool OpenFirstFreeDevice();

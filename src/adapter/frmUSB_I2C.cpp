@@ -1,6 +1,7 @@
 // Plain I2C transfers: blocks at a word address, single bytes, power and wire control, and the
 // EEPROM byte access built on them.
 #include "adapter/AutomationConvert.h"
+#include "adapter/ChargerAddress.h"
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 

@@ -4,6 +4,7 @@
 #include "adapter/DispIds.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
 
 using namespace autoconv;
 

@@ -16,7 +16,6 @@ class CommonDialog : public QObject {
     // offer next, or nothing on Cancel, which keeps the name as it was.
     std::optional<QString> show(Dialogs::FileMode mode, const QString& title,
                                 const QString& filter);
-    const QString& FileName() const { return m_fileName; }
 
   private:
     QString m_fileName;

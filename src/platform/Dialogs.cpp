@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <utility>
 
+#include "platform/ProgramInfo.h"
+
 namespace {
 
 QString captionOr(const QString& title) { return title.isEmpty() ? programTitle() : title; }

@@ -32,8 +32,5 @@ Dialogs* setDialogs(Dialogs* d);
 // The Qt implementation.
 Dialogs& qtDialogs();
 
-// The program's title, the caption of every box that names no title of its own.
-inline QString programTitle() { return QStringLiteral("tz58306"); }
-
 // "Log file(*.txt)|*.txt" -> "Log file(*.txt) (*.txt)", the form Qt's file dialog takes.
 QString qtFileFilter(const QString& pipeFilter);

@@ -7,6 +7,7 @@
 
 #include "platform/Blanks.h"
 #include "platform/Failure.h"
+#include "platform/Word16.h"
 
 namespace numtext {
 namespace {
@@ -19,15 +20,6 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 int octalDigitValue(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'7') ? u - u'0' : -1;
-}
-
-// The register texts and prompts ignore these wherever they stand.
-QString withoutBlanksTabsLineFeeds(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) out += c;
-    return out;
 }
 
 // Number of leading characters of `s` that spell a decimal number (optional sign, digits, "."
@@ -54,14 +46,18 @@ qsizetype decimalPrefixLength(QStringView s, bool allowExponent) {
     return pos;
 }
 
+// Takes a leading sign off `s`; true when it was "-".
+bool takeSign(QStringView& s) {
+    if (s.isEmpty() || (s[0] != QLatin1Char('+') && s[0] != QLatin1Char('-'))) return false;
+    const bool negative = s[0] == QLatin1Char('-');
+    s = s.mid(1);
+    return negative;
+}
+
 // The value of a text that decimalPrefixLength accepted whole. Always "." as the separator,
 // independent of the process locale.
 double decimalValue(QStringView number) {
-    bool negative = false;
-    if (!number.isEmpty() && (number[0] == QLatin1Char('+') || number[0] == QLatin1Char('-'))) {
-        negative = number[0] == QLatin1Char('-');
-        number = number.mid(1);
-    }
+    const bool negative = takeSign(number);
     const std::string ascii = number.toLatin1().toStdString();
     double value = 0;
     const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
@@ -121,14 +117,28 @@ bool digitsValue(QStringView digits, int base, DigitValue digitValue, quint64 li
 // the value of all of them, which must fit in 0..7FFF.
 std::int16_t hexDigitsToWord(QStringView digits) {
     quint64 value = 0;
-    const quint64 limit = digits.size() <= 4 ? 0xFFFF : 0x7FFF;
+    const quint64 limit = digits.size() <= 4 ? word16::kUnsignedMax : word16::kMax;
     if (!digitsValue(digits, 16, hexDigitValue, limit, value)) throw overflow();
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
+// The number the digits of `base` at the start of `s` spell, up to the first other character:
+// none gives 0, one to four the signed 16-bit value, five to eight the signed 32-bit value; more
+// than eight have no value.
+template <typename DigitValue>
+std::optional<std::int32_t> shortOrLongNumber(QStringView s, int base, DigitValue digitValue) {
+    qsizetype n = 0;
+    while (n < s.size() && digitValue(s[n]) >= 0) ++n;
+    if (n > 8) return std::nullopt;
+    quint64 value = 0;
+    digitsValue(s.left(n), base, digitValue, 0xFFFFFFFFull, value);
+    if (n <= 4) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
 std::int16_t roundedToInt16(double value) {
     const double rounded = roundHalfEven(value);
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw overflow();
+    if (!word16::fitsSigned(rounded)) throw overflow();
     return static_cast<std::int16_t>(rounded);
 }
 
@@ -173,11 +183,15 @@ QString hexValText(std::int16_t word) {
 }
 
 std::int16_t hexValRead(const QString& text) {
-    const QString s = withoutBlanksTabsLineFeeds(text);
+    const QString s = withoutAny(text, isBlankOrLineFeed);
     qsizetype n = 0;
     while (n < s.size() && hexDigitValue(s[n]) >= 0) ++n;
     if (n == 0) return 0;
     return hexDigitsToWord(QStringView(s).left(n));
+}
+
+std::optional<std::int32_t> hexFieldNumber(const QString& text) {
+    return shortOrLongNumber(withoutAny(text, isBlankOrLineFeed), 16, hexDigitValue);
 }
 
 double roundHalfEven(double value) {
@@ -190,11 +204,7 @@ double roundHalfEven(double value) {
 
 double typedNumber(const QString& text, const QLocale& locale) {
     QStringView s = trimmedBlanks(text);
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == QLatin1Char('+') || s[0] == QLatin1Char('-'))) {
-        negative = s[0] == QLatin1Char('-');
-        s = s.mid(1);
-    }
+    const bool negative = takeSign(s);
     const QString point = locale.decimalPoint();
     const QString number = withPointAsDot(s, point);
     if (number.isEmpty()) throw typeMismatch();
@@ -217,22 +227,14 @@ std::int16_t numberItem16(const QString& text) {
 }
 
 double leadingNumber(const QString& text) {
-    const QString s = withoutBlanksTabsLineFeeds(text);
+    const QString s = withoutAny(text, isBlankOrLineFeed);
     if (s.size() >= 2 && s[0] == QLatin1Char('&')) {
         const QChar kind = s[1].toUpper();
         const bool hex = kind == QLatin1Char('H');
         if (hex || kind == QLatin1Char('O')) {
             const int base = hex ? 16 : 8;
             auto digitValue = hex ? hexDigitValue : octalDigitValue;
-            qsizetype n = 2;
-            while (n < s.size() && digitValue(s[n]) >= 0) ++n;
-            const QStringView digits = QStringView(s).mid(2, n - 2);
-            if (digits.isEmpty() || digits.size() > 8) return 0;
-            quint64 value = 0;
-            digitsValue(digits, base, digitValue, 0xFFFFFFFFull, value);
-            if (digits.size() <= 4)
-                return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+            return shortOrLongNumber(QStringView(s).mid(2), base, digitValue).value_or(0);
         }
     }
     const qsizetype n = decimalPrefixLength(s, true);

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The number rules of the register texts, typed values, prompts and definition files, in one
 // place. A text that cannot be converted raises Failure with a description for the user: "Type
@@ -24,6 +25,13 @@ QString hexValText(std::int16_t word);
 // all of them, which must not exceed 7FFF ("00012" -> 18); otherwise an overflow Failure
 // ("10000", "0FFFF").
 std::int16_t hexValRead(const QString& text);
+
+// The number typed hex digits without a prefix spell, never failing: blanks, tabs and line feeds
+// anywhere are ignored; digits are read from the start up to the first other character; none
+// gives 0, one to four the signed 16-bit value ("FFFF" -> -1), five to eight the signed 32-bit
+// value ("10000" -> 65536); more than eight have no value. The "&H" numbers of leadingNumber
+// follow the same digit counts.
+std::optional<std::int32_t> hexFieldNumber(const QString& text);
 
 // Round half to even ("banker's rounding"): 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2.
 double roundHalfEven(double value);

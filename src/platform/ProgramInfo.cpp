@@ -1,5 +1,7 @@
 #include "platform/ProgramInfo.h"
 
+#include <ostream>
+
 #include "platform/PlatformServices.h"
 
 namespace programinfo {
@@ -15,3 +17,7 @@ QString pathInFolder(const QString& fileName) {
 }
 
 }  // namespace programinfo
+
+void writeErrorLine(std::ostream& err, const QString& line) {
+    err << programTitle().toStdString() << ": " << line.toStdString() << '\n' << std::flush;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <iosfwd>
 
 // Where the running program lives, as the platform services report it.
 namespace programinfo {
@@ -18,3 +19,11 @@ inline QString executableSuffix() { return QString(); }
 QString pathInFolder(const QString& fileName);
 
 }  // namespace programinfo
+
+// The program's title: the caption of every box that names no title of its own, and the name
+// before each line the program writes on standard error.
+inline QString programTitle() { return QStringLiteral("tz58306"); }
+
+// Writes one line for the user to `err` (standard error, in the program), after the program's
+// title ("tz58306: using the simulated adapter"), and flushes it.
+void writeErrorLine(std::ostream& err, const QString& line);

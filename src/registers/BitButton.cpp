@@ -4,7 +4,9 @@
 
 #include <QPainter>
 
-BitButton::BitButton(QWidget* parent) : QAbstractButton(parent), m_colour(0xC0, 0xC0, 0xC0) {
+#include "registers/BitColours.h"
+
+BitButton::BitButton(QWidget* parent) : QAbstractButton(parent), m_colour(bitcolours::gray()) {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, &BitButton::toggle);
 }

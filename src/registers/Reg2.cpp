@@ -68,7 +68,8 @@ void Reg2::buildControls() {
     txtVal->setMaxLength(4);
     place(txtVal, 1080, 6480, 735, 285);
 
-    // Keeps the address as text, as the column's one store of it; never shown.
+    // The address as decimal text, as the column's design keeps it; never shown. The number is
+    // read from m_address, which also knows an address never set.
     lblAddr = new QLabel(this);
     place(lblAddr, 120, 6960, 735, 255);
     lblAddr->hide();

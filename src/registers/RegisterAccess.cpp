@@ -1,11 +1,9 @@
 #include "registers/RegisterAccess.h"
 
-#include <exception>
-
 #include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
 #include "platform/Dialogs.h"
-#include "platform/FailureText.h"
+#include "platform/ShownFailure.h"
 
 namespace regaccess {
 
@@ -15,12 +13,7 @@ namespace {
 // returning a code is shown like a code, with its text, and gives nothing.
 template <typename Access>
 std::optional<std::int32_t> guarded(const QString& operation, Access access) {
-    try {
-        return access();
-    } catch (const std::exception& e) {
-        dialogs().message(operation + QStringLiteral(" ERROR: ") + failureText(e));
-    }
-    return std::nullopt;
+    return resultOrShown(access, operation + QStringLiteral(" ERROR: "));
 }
 
 // True for the result 0; any other code is shown after `operation` ("Read ERROR 4").

@@ -8,24 +8,11 @@
 #include "platform/Blanks.h"
 #include "platform/NumericText.h"
 #include "platform/PlatformServices.h"
+#include "platform/Word16.h"
 
 namespace {
 
 bool isHexChar(QChar c) { return numtext::hexDigitValue(c) >= 0; }
-
-// The four characters a data block may hold between its digits.
-bool isBlockSeparator(QChar c) {
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n';
-}
-
-QString withoutSeparators(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (!isBlockSeparator(c)) out.append(c);
-    return out;
-}
 
 // Finer than the milliseconds of QTime, so that the wait is never a fraction short.
 double readClock() { return platform().secondsSinceMidnight(); }
@@ -55,17 +42,17 @@ bool IsHexValue(QString& sText) {
 
 bool IsHexBlock(const QString& sText) {
     return std::all_of(sText.begin(), sText.end(),
-                       [](QChar c) { return isBlockSeparator(c) || isHexChar(c); });
+                       [](QChar c) { return isBlankOrLineEnd(c) || isHexChar(c); });
 }
 
 bool HexToBytes(QString& sText, std::span<std::uint8_t> pBytes, std::int16_t& nCount) {
-    sText = withoutSeparators(sText);
+    sText = withoutAny(sText, isBlankOrLineEnd);
     const qsizetype digits = sText.size();
     if (digits % 2 != 0) return false;
     // The count is a 16-bit number and the buffer belongs to the caller: refuse what does not
     // fit rather than write past either.
     const qsizetype bytes = digits / 2;
-    if (digits > 32767 || bytes > qsizetype(pBytes.size())) return false;
+    if (digits > word16::kMax || bytes > qsizetype(pBytes.size())) return false;
     for (qsizetype k = 0; k < bytes; ++k)
         pBytes[k] = std::uint8_t(numtext::hexDigitValue(sText[2 * k]) * 16 +
                                  numtext::hexDigitValue(sText[2 * k + 1]));

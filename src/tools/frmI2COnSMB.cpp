@@ -3,17 +3,17 @@
 #include <QCloseEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <exception>
 #include <limits>
 
 #include "adapter/AdapterLink.h"
 #include "adapter/frmUSB.h"
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
-#include "platform/FailureText.h"
 #include "platform/NumericText.h"
+#include "platform/ShownFailure.h"
 #include "platform/Twips.h"
 #include "platform/ValidateOnLeave.h"
+#include "platform/Word16.h"
 #include "tools/Utils.h"
 
 namespace {
@@ -42,20 +42,6 @@ class BusyGuard {
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_button;
 };
-
-// The result code of one adapter call. A failure the adapter raises instead of returning a code
-// is shown to the user and gives nothing.
-template <typename Call>
-std::optional<std::int32_t> resultOf(Call call) {
-    try {
-        return call();
-    } catch (const std::exception& e) {
-        dialogs().message(failureText(e));
-        return std::nullopt;
-    }
-}
-
-bool isValueSkipped(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 }  // namespace
 
@@ -155,20 +141,6 @@ void frmI2COnSMB::buildControls() {
                   {cmdWrite, "cmdWrite"}});
 }
 
-std::optional<std::int32_t> frmI2COnSMB::fieldNumber(const QString& sText) {
-    std::uint32_t value = 0;
-    int digits = 0;
-    for (QChar c : sText) {
-        if (isValueSkipped(c)) continue;
-        const int digit = numtext::hexDigitValue(c);
-        if (digit < 0) break;
-        if (++digits > 8) return std::nullopt;
-        value = value * 16 + std::uint32_t(digit);
-    }
-    if (digits <= 4) return std::int16_t(std::uint16_t(value));
-    return std::int32_t(value);
-}
-
 bool frmI2COnSMB::ValidateHexField(QString& sText, const QString& sFieldName) {
     if (IsHexValue(sText)) return true;
     dialogs().message(QStringLiteral("Please enter a valid hex value for '") + sFieldName +
@@ -179,11 +151,16 @@ bool frmI2COnSMB::ValidateHexField(QString& sText, const QString& sFieldName) {
 std::optional<std::int32_t> frmI2COnSMB::fieldInRange(const QString& sText,
                                                       const QString& sFieldName, std::int32_t min,
                                                       std::int32_t max) {
-    const auto n = fieldNumber(sText);
+    const auto n = numtext::hexFieldNumber(sText);
     if (n && *n >= min && *n <= max) return n;
     dialogs().message(QStringLiteral("The value for '") + sFieldName +
                       QStringLiteral("' is out of range."));
     return std::nullopt;
+}
+
+std::optional<std::int32_t> frmI2COnSMB::wordField(const QString& sText,
+                                                   const QString& sFieldName) {
+    return fieldInRange(sText, sFieldName, word16::kMin, word16::kMax);
 }
 
 void frmI2COnSMB::cmdRead_Click() {
@@ -196,16 +173,16 @@ void frmI2COnSMB::cmdRead_Click() {
 
     const auto command = fieldInRange(txtCmd2->text(), Label1[1]->text(), 0, 255);
     if (!command) return;
-    const auto size = fieldInRange(txtSz2->text(), Label1[2]->text(), -32768, 32767);
+    const auto size = wordField(txtSz2->text(), Label1[2]->text());
     if (!size) return;
-    const auto address = fieldInRange(txtI2CAddr->text(), Label1[8]->text(), -32768, 32767);
+    const auto address = wordField(txtI2CAddr->text(), Label1[8]->text());
     if (!address) return;
 
     BusyGuard busy(this, cmdRead);
     std::int16_t nSize = std::int16_t(*size);
     std::int16_t nAddr = std::int16_t(*address);
     QString sResponse;
-    const auto result = resultOf([&] {
+    const auto result = resultOrShown([&] {
         return m_adapter.usb().ReadI2CBlockOnSMB(std::uint8_t(*command), nSize, sResponse, nAddr);
     });
     if (!result) return;
@@ -242,9 +219,9 @@ void frmI2COnSMB::cmdWrite_Click() {
         return;
     }
 
-    const auto command = fieldInRange(txtCmd4->text(), Label1[4]->text(), -32768, 32767);
+    const auto command = wordField(txtCmd4->text(), Label1[4]->text());
     if (!command) return;
-    const auto address = fieldInRange(txtI2CAddr->text(), Label1[8]->text(), -32768, 32767);
+    const auto address = wordField(txtI2CAddr->text(), Label1[8]->text());
     if (!address) return;
 
     // The wait below lets the user close this window; after it, only a window that is still
@@ -252,13 +229,13 @@ void frmI2COnSMB::cmdWrite_Click() {
     QPointer<frmI2COnSMB> self(this);
     BusyGuard busy(this, cmdWrite);
     std::int16_t nAddr = std::int16_t(*address);
-    auto result = resultOf([&] {
+    auto result = resultOrShown([&] {
         return m_adapter.usb().WriteI2CBlockOnSMB(std::int16_t(*command), nCount, buffer, nAddr);
     });
     if (!result) return;
     WaitSeconds(kWriteSettleSeconds);
     if (!self || self->m_closed) return;
-    if (*result == 0) result = resultOf([this] { return m_adapter.usb().CheckForError(); });
+    if (*result == 0) result = resultOrShown([this] { return m_adapter.usb().CheckForError(); });
     if (!result) return;
     if (*result != 0)
         dialogs().message(QStringLiteral("Failed Write Block with (decimal) error code : ") +

@@ -50,16 +50,13 @@ class frmI2COnSMB : public QWidget {
     // The focus is about to leave the address box; `Cancel` set refuses the move.
     void txtI2CAddr_Validate(bool& Cancel);
 
-    // The value a field's hex digits spell: blanks, TABs and LFs are skipped, digits are read up
-    // to the first other character; none gives 0, one to four the signed 16-bit value, five to
-    // eight the signed 32-bit value. More than eight digits have no value.
-    static std::optional<std::int32_t> fieldNumber(const QString& sText);
-
     bool ValidateHexField(QString& sText, const QString& sFieldName);
-    // The number of a field, or nothing (after telling the user) when it lies outside
-    // `min`..`max` or has no value.
+    // The number of a field (numtext::hexFieldNumber), or nothing (after telling the user) when
+    // it lies outside `min`..`max` or has no value.
     std::optional<std::int32_t> fieldInRange(const QString& sText, const QString& sFieldName,
                                              std::int32_t min, std::int32_t max);
+    // The number of a field that takes a signed 16-bit number, as fieldInRange gives it.
+    std::optional<std::int32_t> wordField(const QString& sText, const QString& sFieldName);
     void buildControls();
 
     AdapterLink& m_adapter;

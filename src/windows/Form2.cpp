@@ -43,7 +43,7 @@ Form2::Form2(AdapterLink& adapter, QWidget* parent) : QWidget(parent), m_adapter
     m_background = drawBackground(size());
 
     auto* column0 = makeColumn();
-    column0->setGeometry(twips(120), twips(720), twips(2535), twips(7215));
+    column0->move(twips(120), twips(720));  // a column has its own size
     Reg2_i.push_back(column0);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Hourglass.h"
 #include "support/Installed.h"
+#include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
@@ -100,18 +101,6 @@ TEST(Hourglass, RestoresThePointerWhenAFailurePassesThrough) {
 
 namespace {
 
-class NullDialogs : public Dialogs {
-  public:
-    void message(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return false; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> fileDialog(FileMode, const QString&, const QString&,
-                                      const QString&) override {
-        return std::nullopt;
-    }
-    void beep() override {}
-};
-
 // Closes a box of another kind than expected, so that the test fails instead of hanging.
 void closeUnexpected(QWidget* w) {
     ADD_FAILURE() << "unexpected modal window " << w->metaObject()->className();
@@ -135,7 +124,7 @@ void onNextModal(std::function<void(QWidget*)> handle) {
 
 TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
     Dialogs& qt = dialogs();
-    NullDialogs scripted;
+    SilentDialogs scripted;
     {
         ScopedDialogs installed(scripted);
         EXPECT_EQ(&dialogs(), &scripted);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "platform/FailureText.h"
+#include "platform/ShownFailure.h"
+#include "support/ScriptedDialogs.h"
 
 TEST(FailureText, AFailureShowsItsDescriptionAnyOtherExceptionItsOwnText) {
     // Caught as the base class, as the handlers catch it.
@@ -10,4 +12,15 @@ TEST(FailureText, AFailureShowsItsDescriptionAnyOtherExceptionItsOwnText) {
     const QString description = QStringLiteral("/tmp/\u00FCber.txt : File not found");
     EXPECT_EQ(caught(Failure(description)), description);
     EXPECT_EQ(caught(std::runtime_error("Overflow")), QStringLiteral("Overflow"));
+}
+
+TEST(ShownFailure, ARaisedFailureOfAnyKindIsShownAfterTheLeadAndGivesNothing) {
+    ScriptedDialogs dlg;
+    const QString lead = QStringLiteral("Read ERROR: ");
+    EXPECT_EQ(resultOrShown([]() -> int { throw Failure(QStringLiteral("unplugged")); }, lead),
+              std::nullopt);
+    EXPECT_EQ(resultOrShown([]() -> int { throw std::out_of_range("vector"); }), std::nullopt);
+    EXPECT_EQ(resultOrShown([] { return 4; }, lead), std::optional<int>(4));
+    EXPECT_EQ(dlg.messages(), (std::vector<QString>{QStringLiteral("Read ERROR: unplugged"),
+                                                    QStringLiteral("vector")}));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/Failure.h"
@@ -228,6 +229,36 @@ TEST(LeadingNumber, HexOctalAndDecimalPrefixes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(HexFieldNumber, DigitCountsDecideTheWidthAndOnlyBlanksAndLineFeedsAreSkipped) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"", 0},
+        {"G1", 0},
+        {"12", 18},
+        {"7FFF", 32767},
+        {"8000", -32768},
+        {"FFFF", -1},
+        {"0FFFF", 65535},
+        {"10000", 65536},
+        {"7FFFFFFF", 2147483647},
+        {"FFFFFFFF", -1},
+        {"123456789", std::nullopt},
+        {"000000012", std::nullopt},
+        {"12345678G9", 0x12345678},
+        {" 1\t2\n", 18},
+        {"1 2 3 4 5", 0x12345},
+        {"12G4", 18},
+        {"\r12", 0},  // a carriage return is no blank: it ends the digits
+        {"1\r2", 1},
+        {"&H12", 0},  // no prefix is read
+        {"-1", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hexFieldNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(LeadingNumber, HugeDecimalsGiveInfinityAndTinyOnesZero) {

@@ -37,7 +37,9 @@ std::optional<QString> ScriptedDialogs::fileDialog(FileMode mode, const QString&
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return std::nullopt;
     }
-    auto a = fileAnswers.front();
+    // Swapped out rather than copied: gcc takes a copied optional text for uninitialized.
+    std::optional<QString> a;
+    a.swap(fileAnswers.front());
     fileAnswers.pop_front();
     return a;
 }

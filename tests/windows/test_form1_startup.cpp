@@ -535,7 +535,7 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
     Startup run;
     const QString filter = QStringLiteral("Log file(*.txt)|*.txt");
     run.dialogs.fileAnswers = {QStringLiteral("/tmp/a.txt"), std::nullopt,
-                               QStringLiteral("/tmp/b.txt")};
+                               QStringLiteral("/tmp/b.txt"), std::nullopt};
     CommonDialog* CommonDialog1 = ui(*run.form).CommonDialog1;
     EXPECT_EQ(CommonDialog1->show(Dialogs::FileMode::Save, QStringLiteral("T"), filter),
               std::optional<QString>(QStringLiteral("/tmp/a.txt")));
@@ -543,14 +543,16 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
               std::nullopt);
     EXPECT_EQ(CommonDialog1->show(Dialogs::FileMode::Open, QStringLiteral("V"), filter),
               std::optional<QString>(QStringLiteral("/tmp/b.txt")));
-    ASSERT_EQ(run.dialogs.shown.size(), 3u);
+    // The name kept after the last pick is the one the next dialog offers.
+    CommonDialog1->show(Dialogs::FileMode::Open, QStringLiteral("W"), filter);
+    ASSERT_EQ(run.dialogs.shown.size(), 4u);
     EXPECT_EQ(run.dialogs.shown[0].extra, QString());
     EXPECT_EQ(run.dialogs.shown[1].extra, QStringLiteral("/tmp/a.txt"));  // kept after a pick
     EXPECT_EQ(run.dialogs.shown[2].extra, QStringLiteral("/tmp/a.txt"));  // Cancel changes nothing
     EXPECT_EQ(run.dialogs.shown[1].mode, Dialogs::FileMode::Open);
     EXPECT_EQ(run.dialogs.shown[1].text, QStringLiteral("U"));
     EXPECT_EQ(run.dialogs.shown[1].title, filter);
-    EXPECT_EQ(CommonDialog1->FileName(), QStringLiteral("/tmp/b.txt"));
+    EXPECT_EQ(run.dialogs.shown[3].extra, QStringLiteral("/tmp/b.txt"));
 }
 
 // The files that ship beside the program, read by the window against the simulated adapter.
