@@ -35,5 +35,6 @@ Dialogs& qtDialogs();
 // The program's title, the caption of every box that names no title of its own.
 inline QString programTitle() { return QStringLiteral("tz58306"); }
 
-// "Log file(*.txt)|*.txt" -> "Log file(*.txt) (*.txt)", the form Qt's file dialog takes.
+// "Log file(*.txt)|*.txt" -> "Log file(*.txt) (*.txt)", the form Qt's file dialog takes; the
+// dialog shows only the description of each, "Log file(*.txt)".
 QString qtFileFilter(const QString& pipeFilter);
