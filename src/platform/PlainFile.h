@@ -8,8 +8,8 @@
 // The program reads and writes regular files only. A name may stand for a pipe (FIFO), a device
 // or a socket instead: opening a pipe waits until someone opens its other end, a device such as
 // /dev/zero never ends, and a replacement written beside such a node would take the node's place.
-// Every file the program opens goes through here, so such a name is refused at once, and never
-// opened for writing.
+// The program's readers and writers of files ask here first, so such a name is refused at once:
+// it is never waited on, never read without end, never opened for writing and never replaced.
 namespace plainfile {
 
 // What keeps a name from being used as a file.
