@@ -42,6 +42,9 @@ class QtDialogs final : public Dialogs {
         // The save dialog replaces a file without asking; the open dialog returns any name, and
         // a missing file is reported by whoever opens it.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // The file-type box shows each description as given ("Settings file(*.txt)"), without
+        // the pattern Qt's form of the filter adds behind it; the pattern still chooses the files.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setAcceptMode(mode == FileMode::Open ? QFileDialog::AcceptOpen
                                                     : QFileDialog::AcceptSave);

@@ -32,5 +32,6 @@ Dialogs* setDialogs(Dialogs* d);
 // The Qt implementation.
 Dialogs& qtDialogs();
 
-// "Log file(*.txt)|*.txt" -> "Log file(*.txt) (*.txt)", the form Qt's file dialog takes.
+// "Log file(*.txt)|*.txt" -> "Log file(*.txt) (*.txt)", the form Qt's file dialog takes; the
+// dialog shows only the description of each, "Log file(*.txt)".
 QString qtFileFilter(const QString& pipeFilter);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/Failure.h"
+#include "platform/PlainFile.h"
 
 namespace filewrite {
 
@@ -16,10 +17,8 @@ void writeAll(QFileDevice& file, const QByteArray& data) {
 }
 
 void appendWhole(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    // Unbuffered, so that a failing write is seen here and not in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw Failure(file.errorString());
+    QFile file;
+    plainfile::openForAppending(file, path);  // a pipe or a device is refused, never opened
     const qint64 before = file.size();
     try {
         writeAll(file, data);

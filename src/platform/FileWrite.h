@@ -14,7 +14,9 @@ void writeAll(QFileDevice& file, const QByteArray& data);
 
 // Appends `data` to the file at `path` whole or not at all: on a refusal the file is cut back to
 // the size it had, so that no fragment is left for the next entry to be glued to, and Failure
-// carries the system's reason. The file is made when it does not exist.
+// carries the system's reason. The file is made when it does not exist. A pipe, a device or a
+// folder at `path` is refused without being opened (Failure "Not a regular file", "Is a
+// directory").
 void appendWhole(const QString& path, const QByteArray& data);
 
 }  // namespace filewrite

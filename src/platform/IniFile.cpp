@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Blanks.h"
+#include "platform/PlainFile.h"
 
 namespace {
 
@@ -191,8 +192,14 @@ std::pair<QStringConverter::Encoding, qsizetype> encodingOf(const QByteArray& he
 ProfileInt getPrivateProfileInt(const QString& section, const QString& key,
                                 std::int32_t defaultValue, const QString& filePath) {
     const ProfileInt fallback{static_cast<std::uint32_t>(defaultValue), QString()};
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) return fallback;
+    QFile file;
+    try {
+        plainfile::openForReading(file, filePath);
+    } catch (const plainfile::Refusal& r) {
+        // A pipe or a device is no settings file: opening or reading it may never end.
+        if (r.problem() == plainfile::Problem::NotRegular) throw;
+        return fallback;
+    }
 
     const QString wantedSection = trimmedBlanks(section).toString();
     const QString wantedKey = trimmedBlanks(key).toString();

@@ -15,8 +15,10 @@ struct ProfileInt {
 // - section and key compare without regard to case, blanks around names and values are dropped;
 // - the first section of that name is searched, and the first entry of the key in it is taken;
 // - a value enclosed in a pair of double or single quotes loses the quotes;
-// - a missing or unreadable file, a missing section or key, or a key with an empty value gives
-//   `defaultValue`;
+// - a missing or unreadable file (a folder too), a missing section or key, or a key with an empty
+//   value gives `defaultValue`;
+// - a pipe, a device or a socket at `filePath` is refused at once, never opened:
+//   plainfile::Refusal ("Not a regular file");
 // - otherwise the value is the decimal number its text begins with (optional sign, then digits);
 //   a text that begins with no number gives 0;
 // - lines may end in CR LF, LF or a lone CR;

@@ -21,6 +21,8 @@ void BitBox::paintEvent(QPaintEvent* event) {
     QCheckBox::paintEvent(event);
 }
 
+bool BitBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
 void BitBox::nextCheckState() {
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }

@@ -19,6 +19,9 @@ class BitBox : public QCheckBox {
     // A click toggles between checked and unchecked; a grayed box, which a new column shows until
     // its first read, turns checked, as the register row's grayed bit turns set.
     void nextCheckState() override;
+    // The whole box takes the click, the coloured bar right of the caption too; the style would
+    // take it only on the mark and the caption's text.
+    bool hitButton(const QPoint& pos) const override;
 
   private:
     QColor m_colour;

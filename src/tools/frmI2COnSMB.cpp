@@ -24,16 +24,24 @@ constexpr float kWriteSettleSeconds = 0.3f;
 const QString kDataMessage = QStringLiteral("Please enter valid hexadecimal values for Data.");
 
 // The hourglass over the window and its button switched off while a transfer runs; both are put
-// back on every way out, unless the window is gone by then.
+// back on every way out, unless the window is gone by then. A button switched off hands its focus
+// on to the next control (the command box, its text selected, after Read), where the user's next
+// key would land; the button that had the focus gets it back, unless the user has put the focus
+// somewhere else meanwhile (during the wait after a write).
 class BusyGuard {
   public:
     BusyGuard(QWidget* window, QWidget* button) : m_window(window), m_button(button) {
         m_window->setCursor(Qt::WaitCursor);
+        m_hadFocus = m_window->focusWidget() == m_button;
         m_button->setEnabled(false);
+        m_handedTo = m_window->focusWidget();
     }
     ~BusyGuard() {
         if (m_window) m_window->unsetCursor();
-        if (m_button) m_button->setEnabled(true);
+        if (!m_button) return;
+        m_button->setEnabled(true);
+        if (m_hadFocus && m_window && m_window->focusWidget() == m_handedTo.data())
+            m_button->setFocus(Qt::OtherFocusReason);
     }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
@@ -41,6 +49,8 @@ class BusyGuard {
   private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_button;
+    bool m_hadFocus = false;
+    QPointer<QWidget> m_handedTo;  // where the focus went when the button was switched off
 };
 
 }  // namespace

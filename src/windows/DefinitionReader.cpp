@@ -1,12 +1,11 @@
 #include "windows/DefinitionReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "platform/Blanks.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
+#include "platform/PlainFile.h"
 
 namespace {
 
@@ -43,15 +42,24 @@ bool DefinitionRecord::writable(int index) const {
 }
 
 DefinitionReader DefinitionReader::open(const QString& path, int itemsPerRecord) {
-    QFile file(path);
-    if (!QFileInfo::exists(path)) throw Failure(QStringLiteral("File not found"));
-    if (QFileInfo(path).isDir())
-        throw Failure(QStringLiteral("Cannot open the file: it is a folder"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open the file: %1").arg(file.errorString()));
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read the file: %1").arg(file.errorString()));
+    QByteArray content;
+    try {
+        content = plainfile::readWhole(path);
+    } catch (const plainfile::Refusal& r) {
+        switch (r.problem()) {
+            case plainfile::Problem::Missing:
+                throw Failure(QStringLiteral("File not found"));
+            case plainfile::Problem::Folder:
+                throw Failure(QStringLiteral("Cannot open the file: it is a folder"));
+            case plainfile::Problem::NotRegular:
+                throw Failure(QStringLiteral("Cannot open the file: it is not a regular file"));
+            case plainfile::Problem::CannotOpen:
+                break;
+        }
+        throw Failure(QStringLiteral("Cannot open the file: %1").arg(r.description()));
+    } catch (const Failure& f) {
+        throw Failure(QStringLiteral("Cannot read the file: %1").arg(f.description()));
+    }
     return DefinitionReader(content, itemsPerRecord);
 }
 

@@ -42,7 +42,8 @@ struct DefinitionRecord {
 // Every failure is a Failure whose description reads on after "File <name> : ".
 class DefinitionReader {
   public:
-    // Reads the whole file; Failure when it is missing or cannot be read.
+    // Reads the whole file; Failure when it is missing, is not a regular file (a folder, a pipe,
+    // a device: refused at once, never waited on) or cannot be read.
     static DefinitionReader open(const QString& path, int itemsPerRecord);
     // Reads from file contents already in memory.
     DefinitionReader(const QByteArray& content, int itemsPerRecord);

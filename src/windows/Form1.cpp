@@ -18,6 +18,7 @@
 #include "platform/Failure.h"
 #include "platform/FailureText.h"
 #include "platform/IniFile.h"
+#include "platform/PlainFile.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg1.h"
@@ -295,6 +296,21 @@ Reg1* Form1::addRow(int index) {
     return row;
 }
 
+namespace {
+
+// "SMBAddr" of the INI file; a pipe or a device in its place names the file and the reason.
+ProfileInt readSmbAddr() {
+    try {
+        return getPrivateProfileInt(QStringLiteral("Settings"), QStringLiteral("SMBAddr"),
+                                    kChargerSmbAddr,
+                                    programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
+    } catch (const plainfile::Refusal& r) {
+        throw Failure(QString::fromLatin1(kIniFile) + QStringLiteral(" : ") + r.description());
+    }
+}
+
+}  // namespace
+
 void Form1::Form_Load() {
     nLogInterval = 10;
     nRefreshInterval = 10;
@@ -302,9 +318,7 @@ void Form1::Form_Load() {
         DefinitionReader file = DefinitionReader::open(
             programinfo::pathInFolder(QString::fromLatin1(kRegisterFile)), kItemsPerRecord);
 
-        const ProfileInt ini = getPrivateProfileInt(
-            QStringLiteral("Settings"), QStringLiteral("SMBAddr"), kChargerSmbAddr,
-            programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
+        const ProfileInt ini = readSmbAddr();
         const auto smbAddr = static_cast<std::int32_t>(ini.value);
         if (smbAddr < -32768 || smbAddr > 32767)
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")

@@ -6,6 +6,7 @@
 
 #include "platform/Failure.h"
 #include "platform/FileWrite.h"
+#include "platform/PlainFile.h"
 
 namespace settingsfile {
 
@@ -35,6 +36,12 @@ void writeAllTo(QFileDevice& file, const QByteArray& data) {
 }  // namespace
 
 void save(const QString& path, const QStringList& values) {
+    // A pipe or a device is neither replaced by a file nor opened (which could wait for ever).
+    try {
+        plainfile::checkWriteTarget(path);
+    } catch (const plainfile::Refusal& r) {
+        throw cannotWrite(r.description());
+    }
     const QByteArray data = compose(values);
     // Unbuffered, so that a failing write is seen here and not in a later flush.
     const auto mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
@@ -77,9 +84,13 @@ QString LineReader::next() {
 }
 
 void openForReading(QFile& file) {
-    if (!file.exists()) throw Failure(QStringLiteral("File not found"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("File cannot be opened (%1)").arg(file.errorString()));
+    try {
+        plainfile::openForReading(file, file.fileName());
+    } catch (const plainfile::Refusal& r) {
+        if (r.problem() == plainfile::Problem::Missing)
+            throw Failure(QStringLiteral("File not found"));
+        throw Failure(QStringLiteral("File cannot be opened (%1)").arg(r.description()));
+    }
 }
 
 }  // namespace settingsfile

@@ -18,7 +18,8 @@ QByteArray compose(const QStringList& values);
 // replacement it makes a new file, so other hard links to the old one keep the old contents.
 // Where the folder takes no new file, an existing file that may be written is written in place
 // instead, and a failure then leaves the lines written before it. A failure raises Failure with
-// the system's reason.
+// the system's reason. A name where something other than a regular file stands (a folder, a pipe,
+// a device) is refused before anything is written, and stays as it was.
 void save(const QString& path, const QStringList& values);
 
 // Reads a file line by line, the line end (CR LF, LF or a lone CR) removed and nothing trimmed.
@@ -33,8 +34,8 @@ class LineReader {
     QIODevice& m_device;
 };
 
-// Opens `file` (its name already set) for reading; raises Failure when it does not exist or
-// cannot be opened.
+// Opens `file` (its name already set) for reading; raises Failure when it does not exist, is not
+// a regular file (a folder, a pipe, a device) or cannot be opened. Never waits.
 void openForReading(QFile& file);
 
 }  // namespace settingsfile

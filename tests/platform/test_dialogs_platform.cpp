@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -303,4 +305,71 @@ TEST(Dialogs, QtFileDialogCancelReturnsNothing) {
         dialogs().fileDialog(Dialogs::FileMode::Save, QStringLiteral("Select Log File..."),
                              QStringLiteral("Log file(*.txt)|*.txt"), QString());
     EXPECT_FALSE(chosen.has_value());
+}
+
+namespace {
+
+// What the next file dialog showed: the items of its file-type box and the names it listed in
+// the folder it opened in, once that folder was read.
+struct FileTypesSeen {
+    QStringList types;
+    QStringList listed;
+};
+
+template <typename Show>
+FileTypesSeen fileTypesShown(Show show) {
+    FileTypesSeen seen;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) return closeUnexpected(w);
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i) seen.types << combo->itemText(i);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model) {
+            ADD_FAILURE() << "the file dialog has no file list";
+            return dialog->reject();
+        }
+        const QModelIndex folder = model->index(dialog->directory().absolutePath());
+        // The folder is read in the background; the test files are there once it is.
+        if (!QTest::qWaitFor([&] { return model->rowCount(folder) > 0; }, 5000))
+            ADD_FAILURE() << "the folder was not read";
+        QTest::qWait(50);
+        for (int r = 0; r < model->rowCount(folder); ++r)
+            seen.listed << model->index(r, 0, folder).data().toString();
+        seen.listed.sort();
+        dialog->reject();
+    });
+    show();
+    return seen;
+}
+
+}  // namespace
+
+// The file-type box shows each description as the program gives it, and the pattern beside it
+// still decides which files are listed.
+TEST(Dialogs, QtFileDialogShowsTheFileTypeAsGivenAndListsItsFilesOnly) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.txt", "b.log", "c.TXT"})
+        ASSERT_NO_FATAL_FAILURE(writeBytes(dir.filePath(QString::fromLatin1(name)), "1\r\n"));
+    const struct {
+        const char* filter;
+        QStringList types;
+        QStringList listed;  // with the first type chosen
+    } cases[] = {
+        {"Settings file(*.txt)|*.txt", {"Settings file(*.txt)"}, {"a.txt", "c.TXT"}},
+        {"Log file(*.txt)|*.txt", {"Log file(*.txt)"}, {"a.txt", "c.TXT"}},
+        {"Logs|*.log|All files|*.*", {"Logs", "All files"}, {"b.log"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        for (auto mode : {Dialogs::FileMode::Open, Dialogs::FileMode::Save}) {
+            const FileTypesSeen seen = fileTypesShown([&] {
+                dialogs().fileDialog(mode, QStringLiteral("Select File..."),
+                                     QString::fromLatin1(c.filter),
+                                     dir.filePath(QStringLiteral("old.txt")));
+            });
+            EXPECT_EQ(seen.types.join(u'|').toStdString(), c.types.join(u'|').toStdString());
+            EXPECT_EQ(seen.listed.join(u'|').toStdString(), c.listed.join(u'|').toStdString());
+        }
+    }
 }

@@ -288,15 +288,18 @@ TEST_F(Reg2Test, FailureRaisedByTheAdapterIsShown) {
     EXPECT_EQ(col.Value(), "3");
 }
 
+// The whole box takes the click: the check mark, and the coloured bar right of the caption too.
 TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
-    ScriptedAdapter adapter;
-    ScriptedDialogs dlg;
-    Reg2 col{adapter.registerContext()};
-    col.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&col));
-    QCheckBox* box = bitBox(col, 4);
-    const QPoint onBox(twips(120), box->height() / 2);
-
+    enum Place { Mark, FarEndOfBar, BarTopCorner, BarJustAfterCaption };
+    const struct {
+        const char* name;
+        Place place;
+    } places[] = {
+        {"on the check mark", Mark},
+        {"far end of the bar", FarEndOfBar},
+        {"bar, top right corner", BarTopCorner},
+        {"bar, just after the caption", BarJustAfterCaption},
+    };
     const struct {
         Qt::CheckState state;
         const char* colours;
@@ -306,14 +309,31 @@ TEST(Reg2Click, ClickingABoxTogglesItAndAGrayedOneTurnsChecked) {
         {Qt::Unchecked, "sssssssssssrssss", "0"},
         {Qt::Checked, "sssssssssssgssss", "10"},
     };
-    for (const auto& c : clicks) {
-        QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
-        EXPECT_EQ(box->checkState(), c.state);
-        EXPECT_EQ(boxColours(col), c.colours);
-        EXPECT_EQ(col.Value(), c.hex);
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        ScriptedAdapter adapter;
+        ScriptedDialogs dlg;
+        Reg2 col{adapter.registerContext()};
+        col.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&col));
+        QCheckBox* box = bitBox(col, 4);
+        // Past the end of the caption's text the box is only its coloured bar.
+        const int captionEnd = twips(300) + box->fontMetrics().horizontalAdvance(box->text());
+        ASSERT_LT(captionEnd + 2, box->width() - 1);
+        const int w = box->width(), h = box->height();
+        const QPoint at = p.place == Mark           ? QPoint(twips(120), h / 2)
+                          : p.place == FarEndOfBar  ? QPoint(w - 1, h / 2)
+                          : p.place == BarTopCorner ? QPoint(w - 1, 0)
+                                                    : QPoint(captionEnd + 2, h - 1);
+        for (const auto& c : clicks) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, at);
+            EXPECT_EQ(box->checkState(), c.state);
+            EXPECT_EQ(boxColours(col), c.colours);
+            EXPECT_EQ(col.Value(), c.hex);
+        }
+        EXPECT_EQ(bitBox(col, 5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
+        EXPECT_TRUE(adapter.script().calls.empty()) << "a click writes nothing";
     }
-    EXPECT_EQ(bitBox(col, 5)->checkState(), Qt::PartiallyChecked) << "other boxes stay grayed";
-    EXPECT_TRUE(adapter.script().calls.empty()) << "a click writes nothing";
 }
 
 }  // namespace

@@ -488,6 +488,75 @@ TEST_F(I2CWindow, AddressBoxComplainsWhileTypingAndKeepsTheFocus) {
     EXPECT_TRUE(dlg.shown.empty());
 }
 
+// The button is switched off while its transfer runs, which hands the focus on to the next
+// control; afterwards the button has it again, so the next key cannot overwrite a field.
+TEST_F(I2CWindow, TheFocusGoesBackToThePressedButton) {
+    enum class Press { Mouse, TabThenSpace };
+    struct Case {
+        const char* name;
+        bool read;
+        Press press;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"read, mouse", true, Press::Mouse, 0},
+        {"read, keys", true, Press::TabThenSpace, 0},
+        {"failed read, keys", true, Press::TabThenSpace, -1},
+        {"write, mouse", false, Press::Mouse, 0},
+        {"write, keys", false, Press::TabThenSpace, 0},
+        {"failed write, keys", false, Press::TabThenSpace, 9},
+    };
+    QWindow* window = w->windowHandle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.clear();
+        adapter.script().calls.clear();
+        QPushButton* button = c.read ? ctl->cmdRead : ctl->cmdWrite;
+        const int op = c.read ? kBlockRead : kBlockWrite;
+        for (int i = 0; i < 2; ++i) {
+            if (c.read)
+                replyRead(c.result, {0x5A});
+            else
+                adapter.script().replyResult(kBlockWrite, word(c.result));
+        }
+        if (c.press == Press::Mouse) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            // The field before the button in the tab order, then Tab onto the button.
+            (c.read ? static_cast<QWidget*>(ctl->txtI2CAddr) : ctl->txtCmd4)->setFocus();
+            QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        ASSERT_EQ(adapter.script().callsTo(op).size(), 1u);
+        EXPECT_EQ(dlg.messages().size(), c.result ? 1u : 0u);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+
+        // The next key goes to the button: a digit changes no field, Space presses it again.
+        QTest::keyClick(window, Qt::Key_7);
+        EXPECT_EQ(ctl->txtCmd2->text(), QStringLiteral("00"));
+        EXPECT_EQ(ctl->txtSz2->text(), QStringLiteral("02"));
+        EXPECT_EQ(ctl->txtCmd4->text(), QStringLiteral("00"));
+        EXPECT_EQ(ctl->txtI2CAddr->text(), QStringLiteral("12"));
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_EQ(adapter.script().callsTo(op).size(), 2u);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+    }
+}
+
+// Where the user puts the focus during the wait after a write, it stays.
+TEST_F(I2CWindow, AFocusMovedDuringTheWriteWaitStaysWhereTheUserPutIt) {
+    QWindow* window = w->windowHandle();
+    ctl->txtCmd4->setFocus();
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ctl->cmdWrite);
+    QTimer::singleShot(100, w,
+                       [&] { QTest::mouseClick(ctl->txtWrBlk4->viewport(), Qt::LeftButton); });
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_EQ(adapter.script().callsTo(kBlockWrite).size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), ctl->txtWrBlk4);
+}
+
 // Opening from the main window's menu: one window at most, texts kept while it is open.
 class I2CWindowFromMenu : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "adapter/SimulatedAdapter.h"
 #include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 #include "windows/LogLine.h"
 
@@ -207,6 +208,38 @@ TEST_F(LoggingForm, LogFileThatCannotBeOpenedIsReportedOnEveryTickAndLoggingGoes
     ASSERT_TRUE(QDir(dir.path()).mkdir("missing"));
     ui(*form).tmrLog->Timer();
     EXPECT_TRUE(fileBytes(path).endsWith(",1,2,3,\r\n")) << fileBytes(path).toStdString();
+}
+
+// A pipe or a device chosen as the log file is never opened (a pipe with no reader would hold the
+// window at every tick): each tick says so at once, and logging goes on.
+TEST_F(LoggingForm, ALogFileThatIsAPipeOrADeviceIsRefusedAtEveryTickWithoutWaiting) {
+    ASSERT_NO_FATAL_FAILURE(load(kThreeRows));
+    chip = {{1, 1}, {2, 2}, {3, 3}};
+    int n = 0;
+    for (const std::string node : {"fifo", "char 1,3", "char 1,5"}) {
+        SCOPED_TRACE(node);
+        const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(++n));
+        const bool made =
+            node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, node == "char 1,3" ? 3 : 5);
+        if (!made) GTEST_SKIP() << "this system refuses to make " << node;
+        ASSERT_NO_FATAL_FAILURE(startLogging(path));
+        QElapsedTimer clock;
+        clock.start();
+        bool rescued = false;
+        {
+            PipeRescue rescue(path);
+            ui(*form).tmrLog->Timer();
+            ui(*form).tmrLog->Timer();
+            rescued = rescue.rescued();
+        }
+        EXPECT_FALSE(rescued) << "it waited on the pipe";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(dlg.messages(), std::vector<QString>(2, path + " : Not a regular file"));
+        EXPECT_TRUE(logging(true));
+        EXPECT_EQ(nodeAt(path), node);
+        click(ui(*form).Log, {true});  // stops logging
+        ASSERT_TRUE(logging(false));
+    }
 }
 
 TEST_F(LoggingForm, TickWhileAMessageBoxOfAnEarlierTickIsOpenDoesNotNest) {

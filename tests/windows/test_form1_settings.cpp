@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 #include "windows/Form1.h"
 #include "windows/SettingsFile.h"
@@ -295,6 +297,53 @@ TEST_F(SettingsWindow, FileFailuresNameThePathAndChangeNothing) {
             << dialogs.messages()[0].toStdString();
         EXPECT_EQ(values(), (QStringList{"1", "2", "3"}));
         EXPECT_EQ(filesInDir(), QStringList{"Registers.txt"});
+    }
+}
+
+// A pipe or a device is no settings file: export neither replaces the node with a file nor opens
+// it (a pipe with no reader would hold the window), and import does not wait on a pipe with no
+// writer. Each says so at once and leaves the node and the rows as they were.
+TEST_F(SettingsWindow, ExportAndImportRefuseAPipeOrADeviceAtOnceAndLeaveItAsItIs) {
+    struct Case {
+        const char* name;
+        bool import;
+        const char* node;  // "fifo", or the device numbers "char 1,3"
+    };
+    const Case cases[] = {
+        {"export onto a pipe", false, "fifo"},
+        {"export onto the null device", false, "char 1,3"},
+        {"export onto the zero device", false, "char 1,5"},
+        {"import from a pipe", true, "fifo"},
+        {"import from the null device", true, "char 1,3"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("node%1.txt").arg(++n));
+        const std::string node = c.node;
+        const bool made =
+            node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, node == "char 1,3" ? 3 : 5);
+        if (!made) GTEST_SKIP() << "this system refuses to make " << node;
+        dialogs.clear();
+        setValues({"1", "2", "3"});
+        QElapsedTimer clock;
+        clock.start();
+        bool rescued = false;
+        {
+            PipeRescue rescue(path);
+            c.import ? importFrom(path) : exportTo(path);
+            rescued = rescue.rescued();
+        }
+        EXPECT_FALSE(rescued) << "it waited on the pipe";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(dialogs.messages(),
+                  std::vector<QString>{
+                      path + (c.import ? " : File cannot be opened (Not a regular file)"
+                                       : " : File cannot be written (Not a regular file)")});
+        EXPECT_EQ(nodeAt(path), node);
+        EXPECT_EQ(values(), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(filesInDir(), QStringList{"Registers.txt"}) << "no replacement left behind";
+        EXPECT_EQ(adapter.script().calls.size(), callsAfterLoad);
     }
 }
 

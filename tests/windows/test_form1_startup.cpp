@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "adapter/AdapterLink.h"
 #include "adapter/DispIds.h"
@@ -22,6 +24,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SpecialFiles.h"
 #include "windows/DefinitionReader.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
@@ -278,6 +281,55 @@ TEST_F(Form1Startup, SmbAddressBeyond16BitsFailsBeforeAnyRecord) {
         EXPECT_EQ(run.rows(), 1u);
         expectInitialRow0(run);
         EXPECT_FALSE(run.adapterTouched());
+    }
+}
+
+// A pipe or a device in the place of "Registers.txt" or of the INI file is refused at once, never
+// waited on: the failure path runs with a message that says so.
+TEST_F(Form1Startup, ARegisterFileOrIniThatIsAPipeOrADeviceFailsAtOnce) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* node;  // "fifo", or the device numbers "char 1,3"
+        const char* message;
+    };
+    const Case cases[] = {
+        {"register file is a pipe", "Registers.txt", "fifo",
+         "File Registers.txt : Cannot open the file: it is not a regular file"},
+        {"register file is the null device", "Registers.txt", "char 1,3",
+         "File Registers.txt : Cannot open the file: it is not a regular file"},
+        {"INI is a pipe", "tz58306.ini", "fifo",
+         "File Registers.txt : tz58306.ini : Not a regular file"},
+        {"INI is the null device", "tz58306.ini", "char 1,3",
+         "File Registers.txt : tz58306.ini : Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRegisters("A,1,,,1\n");
+        remove(QStringLiteral("tz58306.ini"));
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        QFile::remove(path);
+        const std::string node = c.node;
+        if (!(node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, 3)))
+            GTEST_SKIP() << "this system refuses to make " << node;
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<Startup> run;
+        bool rescued = false;
+        {
+            PipeRescue rescue(path);
+            run.emplace();
+            rescued = rescue.rescued();
+        }
+        EXPECT_FALSE(rescued) << "it waited on the pipe";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(run->dialogs.messages(), std::vector<QString>{QString::fromLatin1(c.message)});
+        EXPECT_EQ(run->rows(), 1u);
+        expectInitialRow0(*run);
+        EXPECT_EQ(modSettings::nSMBAddr, 0);
+        EXPECT_FALSE(run->adapterTouched());
+        EXPECT_EQ(nodeAt(path), node);
+        QFile::remove(path);
     }
 }
 

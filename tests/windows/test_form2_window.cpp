@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 #include "windows/Form2.h"
 
@@ -124,6 +126,34 @@ TEST_F(Form2Test, MissingFileIsReportedAndLeavesTheDesignColumn) {
     EXPECT_GT(dlg.messages()[0].size(), QString("File TestRegisters.txt : ").size());
     ASSERT_EQ(form->Reg2_i.size(), 1u);
     expectUntouched(form->Reg2_i[0]);
+}
+
+// A pipe or a device in the place of the file is refused at once, never waited on.
+TEST_F(Form2Test, APipeOrADeviceIsReportedAtOnceAndLeavesTheDesignColumn) {
+    const QString path = dir.filePath("TestRegisters.txt");
+    for (const std::string node : {"fifo", "char 1,3"}) {
+        SCOPED_TRACE(node);
+        QFile::remove(path);
+        if (!(node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, 3)))
+            GTEST_SKIP() << "this system refuses to make " << node;
+        dlg.clear();
+        QElapsedTimer clock;
+        clock.start();
+        bool rescued = false;
+        {
+            PipeRescue rescue(path);
+            load();
+            rescued = rescue.rescued();
+        }
+        EXPECT_FALSE(rescued) << "it waited on the pipe";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(dlg.messages(),
+                  std::vector<QString>{
+                      "File TestRegisters.txt : Cannot open the file: it is not a regular file"});
+        ASSERT_EQ(form->Reg2_i.size(), 1u);
+        expectUntouched(form->Reg2_i[0]);
+        EXPECT_EQ(nodeAt(path), node);
+    }
 }
 
 TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {

@@ -1,0 +1,82 @@
+#include "platform/PlainFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace plainfile {
+
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+Refusal refusalFor(int error) {
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return Refusal(missing ? Problem::Missing : Problem::CannotOpen, systemReason(error));
+}
+
+// Raises Refusal unless `st` describes a regular file.
+void requireRegular(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return;
+    if (S_ISDIR(st.st_mode)) throw Refusal(Problem::Folder, systemReason(EISDIR));
+    throw Refusal(Problem::NotRegular, notRegularReason());
+}
+
+// Opens `path` with `flags` and hands the descriptor to `file` in `mode`. The name is examined
+// first, so that a pipe or a device is never opened (opening one may act on it); the open itself
+// does not wait (a pipe's other end), and the descriptor is examined again, since the name may have
+// changed in between.
+void openChecked(QFile& file, const QString& path, int flags, QIODevice::OpenMode mode) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0)
+        requireRegular(st);
+    else if (!(flags & O_CREAT) || errno != ENOENT)
+        throw refusalFor(errno);
+
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) throw refusalFor(errno);
+    try {
+        if (::fstat(fd, &st) != 0) throw refusalFor(errno);
+        requireRegular(st);
+        // Reads and writes of a regular file never wait; the flag goes all the same.
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        if (!file.open(fd, mode, QFileDevice::AutoCloseHandle))
+            throw Refusal(Problem::CannotOpen, file.errorString());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+}  // namespace
+
+QString notRegularReason() { return QStringLiteral("Not a regular file"); }
+
+void openForReading(QFile& file, const QString& path) {
+    openChecked(file, path, O_RDONLY, QIODevice::ReadOnly);
+}
+
+QByteArray readWhole(const QString& path) {
+    QFile file;
+    openForReading(file, path);
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw Failure(file.errorString());
+    return content;
+}
+
+void openForAppending(QFile& file, const QString& path) {
+    openChecked(file, path, O_WRONLY | O_APPEND | O_CREAT,
+                QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
+void checkWriteTarget(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) requireRegular(st);
+}
+
+}  // namespace plainfile
