@@ -403,6 +403,7 @@ std::int16_t I2cDevAdapter::writeSMBusBlock(std::vector<AutomationArg>& args) {
     }
     if (offers(I2C_FUNC_I2C)) {
         Bytes out{std::uint8_t(command), std::uint8_t(count)}, none;
+        out.reserve(out.size() + bytes->size());
         out.insert(out.end(), bytes->begin(), bytes->end());
         return i2cWriteRead(device, out, none, 0);
     }
@@ -475,6 +476,7 @@ std::int16_t I2cDevAdapter::writeRead(std::vector<AutomationArg>& args) {
         in = {std::uint8_t(data.word & 0xFF), std::uint8_t(data.word >> 8)};
     } else if (offers(I2C_FUNC_I2C)) {
         Bytes out{std::uint8_t(command)};
+        out.reserve(out.size() + bytes->size());
         out.insert(out.end(), bytes->begin(), bytes->end());
         if (const auto code = i2cWriteRead(device, out, in, std::size_t(readCount))) return code;
     } else {
@@ -531,6 +533,7 @@ std::int16_t I2cDevAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) 
     }
     if (offers(I2C_FUNC_I2C)) {
         Bytes out{std::uint8_t(command)}, none;
+        out.reserve(out.size() + bytes->size());
         out.insert(out.end(), bytes->begin(), bytes->end());
         return i2cWriteRead(device, out, none, 0);
     }
@@ -603,6 +606,7 @@ std::int16_t I2cDevAdapter::writeBlockAt(std::vector<AutomationArg>& args) {
     }
     if (offers(I2C_FUNC_I2C)) {
         Bytes out{std::uint8_t(at >> 8), std::uint8_t(at & 0xFF)}, none;
+        out.reserve(out.size() + bytes->size());
         out.insert(out.end(), bytes->begin(), bytes->end());
         return i2cWriteRead(device, out, none, 0);
     }

@@ -223,6 +223,7 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
             } else {
                 // The count byte is the protocol's, not the chip's data.
                 std::vector<std::uint8_t> out{cmd};
+                out.reserve(1 + data.block[0]);
                 out.insert(out.end(), data.block + 1, data.block + 1 + data.block[0]);
                 chip.write(out);
                 chip.smbusBlockCount[cmd] = data.block[0];
@@ -238,6 +239,7 @@ int FakeI2cKernel::smbus(Bus& b, const File& file, unsigned long arg) {
                 std::copy(r.begin(), r.end(), data.block + 1);
             } else {
                 std::vector<std::uint8_t> out{cmd};
+                out.reserve(1 + data.block[0]);
                 out.insert(out.end(), data.block + 1, data.block + 1 + data.block[0]);
                 chip.write(out);
             }

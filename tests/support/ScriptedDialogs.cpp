@@ -37,9 +37,11 @@ std::optional<QString> ScriptedDialogs::fileDialog(FileMode mode, const QString&
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return std::nullopt;
     }
-    auto a = fileAnswers.front();
+    // Returned as a fresh optional: g++ 12 takes a returned copy of one for uninitialised.
+    const std::optional<QString> a = fileAnswers.front();
     fileAnswers.pop_front();
-    return a;
+    if (!a) return std::nullopt;
+    return *a;
 }
 
 void ScriptedDialogs::beep() { shown.push_back({Shown::Beep, {}, {}, {}, {}}); }
