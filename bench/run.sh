@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (build-bench) and runs them offscreen on the simulated adapter,
 # then sets the figures beside the goals. Extra arguments go to the benchmark program
-# (e.g. --benchmark_filter=ReadAll).
+# (e.g. --benchmark_filter=ReadAll). Warnings stay warnings unless TZ_WARNINGS_AS_ERRORS=ON (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTZ_BUILD_BENCH=ON \
-    -DTZ_BUILD_TESTS=OFF >/dev/null
+    -DTZ_BUILD_TESTS=OFF -DTZ_WARNINGS_AS_ERRORS="${TZ_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build build-bench --target tz_bench
 export QT_QPA_PLATFORM=offscreen
 json="build-bench/bench-results.json"

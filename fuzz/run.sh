@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTZ_BUILD_FUZZ=ON -DTZ_BUILD_TESTS=OFF >/dev/null
+    -DTZ_BUILD_FUZZ=ON -DTZ_BUILD_TESTS=OFF -DTZ_WARNINGS_AS_ERRORS=ON >/dev/null
 targets=()
 for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 cmake --build build-fuzz --target "${targets[@]}"

@@ -388,6 +388,7 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
             } else {
                 // The count byte goes on the wire before the data.
                 std::vector<std::uint8_t> out{cmd};
+                out.reserve(2 + data.block[0]);
                 out.insert(out.end(), data.block, data.block + 1 + data.block[0]);
                 chip.write(out);
                 chip.smbusBlocksWritten.insert(cmd);
@@ -407,6 +408,7 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
                 std::copy(r.begin(), r.end(), data.block + 1);
             } else {
                 std::vector<std::uint8_t> out{cmd};
+                out.reserve(1 + data.block[0]);
                 out.insert(out.end(), data.block + 1, data.block + 1 + data.block[0]);
                 chip.write(out);
             }

@@ -41,7 +41,8 @@ std::optional<QString> ScriptedDialogs::fileDialog(FileMode mode, const QString&
     std::optional<QString> a;
     a.swap(fileAnswers.front());
     fileAnswers.pop_front();
-    return a;
+    if (!a) return std::nullopt;
+    return *a;
 }
 
 void ScriptedDialogs::beep() { shown.push_back({Shown::Beep, {}, {}, {}, {}}); }
