@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "adapter/AdapterCodes.h"
-#include "adapter/AutomationConvert.h"
+#include "adapter/AutomationArgs.h"
 #include "adapter/DispIds.h"
 #include "platform/ProgramInfo.h"
 
@@ -24,9 +24,6 @@ namespace {
 
 const QString kSysClass = QStringLiteral("/sys/class/i2c-dev/");
 constexpr std::size_t kSMBusBlockMax = I2C_SMBUS_BLOCK_MAX;
-// The longest block one operation moves: the adapter window's transfer buffer, which the I2C
-// tool window fills to the last of its 257 elements.
-constexpr std::int32_t kMaxBlock = kBlockBufferSize;
 
 // The drivers of USB-to-I2C bridges, by the name sysfs gives them (the last part of the driver
 // link of the device the bus belongs to). A bus of any other driver on USB belongs to something
@@ -67,31 +64,6 @@ struct DriverAnswer {
 constexpr DriverAnswer kDriverAnswers[] = {
     {"mcp2221", EAGAIN, kI2cBusBusy},  // its I2C engine is busy, not arbitration lost
 };
-
-// Argument i as an integer within [lo, hi]; false when it is missing or does not fit.
-bool intIn(const std::vector<AutomationArg>& args, std::size_t i, std::int32_t lo, std::int32_t hi,
-           std::int32_t& out) {
-    if (i >= args.size() || !args[i].get().isInteger()) return false;
-    out = args[i].get().toInt();
-    return out >= lo && out <= hi;
-}
-bool byteIn(const std::vector<AutomationArg>& args, std::size_t i, std::int32_t& out) {
-    return intIn(args, i, 0, 255, out);
-}
-// A 16-bit word in either spelling: signed, or the unsigned 16-bit pattern.
-bool wordIn(const std::vector<AutomationArg>& args, std::size_t i, std::int32_t& out) {
-    return intIn(args, i, -32768, 65535, out);
-}
-bool countIn(const std::vector<AutomationArg>& args, std::size_t i, std::int32_t& out) {
-    return intIn(args, i, 0, kMaxBlock, out);
-}
-bool refAt(const std::vector<AutomationArg>& args, std::size_t i) {
-    return i < args.size() && args[i].isByRef();
-}
-std::optional<Bytes> bytesIn(const std::vector<AutomationArg>& args, std::size_t i, int count) {
-    if (i >= args.size()) return std::nullopt;
-    return autoconv::bytesOf(args[i].get(), count);
-}
 
 // `head` followed by `tail`, in one buffer of the right size.
 Bytes joined(std::initializer_list<std::uint8_t> head, const Bytes& tail) {
@@ -265,24 +237,25 @@ I2cDevAdapter::I2cDevAdapter(std::shared_ptr<I2cDevSystem> system, std::ostream&
 I2cDevAdapter::~I2cDevAdapter() { close(); }
 
 AutomationValue I2cDevAdapter::invoke(int dispId, std::vector<AutomationArg>& args) {
+    const AutomationArgs in(args);
     switch (dispId) {
         case dispid::kListFree:
-            return list(args);
+            return list(in);
         case dispid::kOpenByName:
-            return open(args);
+            return open(in);
         case dispid::kClose:
             close();
             return std::int16_t(0);
         case dispid::kErrorStatus:
             return m_lastStatus;
         default:
-            m_lastStatus = transfer(dispId, args);
+            m_lastStatus = transfer(dispId, in);
             return m_lastStatus;
     }
 }
 
-std::int16_t I2cDevAdapter::list(std::vector<AutomationArg>& args) {
-    if (!refAt(args, 1) || !refAt(args, 2)) return kI2cBadArgument;
+std::int16_t I2cDevAdapter::list(const AutomationArgs& args) {
+    if (!args.byRef(1) || !args.byRef(2)) return kI2cBadArgument;
     QStringList names;
     if (!m_onlyAdapter.isEmpty()) {
         if (m_fd < 0) names << m_onlyAdapter;
@@ -291,14 +264,14 @@ std::int16_t I2cDevAdapter::list(std::vector<AutomationArg>& args) {
             if (bus.bridge && QStringLiteral("/dev/") + bus.name != m_openPath)
                 names << bus.listedName;
     }
-    *args[1].ref = std::int32_t(names.size());
-    *args[2].ref = names.join(u',');
+    args.ref(1) = std::int32_t(names.size());
+    args.ref(2) = names.join(u',');
     return 0;
 }
 
-std::int16_t I2cDevAdapter::open(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::open(const AutomationArgs& args) {
     close();
-    const QString name = args.empty() ? QString() : args[0].get().toText();
+    const QString name = args.text(0);
     QString path = name;
     if (!name.startsWith(u'/')) {
         // "i2c-N", or "i2c-N" with the name the list gives it, which must still be that bus's.
@@ -361,42 +334,33 @@ void I2cDevAdapter::close() {
 
 void I2cDevAdapter::say(const QString& line) const { writeErrorLine(m_err, line); }
 
-std::int16_t I2cDevAdapter::transfer(int dispId, std::vector<AutomationArg>& args) {
-    switch (dispId) {
-        case dispid::kWriteWord:
-            return writeWord(args);
-        case dispid::kReadWord:
-            return readWord(args);
-        case dispid::kSMBusBlockWrite:
-            return writeSMBusBlock(args);
-        case dispid::kSMBusBlockRead:
-            return readSMBusBlock(args);
-        case dispid::kSMBusCommand:
-            return sendCommand(args);
-        case dispid::kI2CMulti:
-            return i2cMulti(args);
-        case dispid::kI2CWriteReadWithCmd:
-            return writeRead(args);
-        case dispid::kI2CBlockReadWithCmd:
-            return readBlockWithCmd(args);
-        case dispid::kI2CBlockWriteWithCmd:
-            return writeBlockWithCmd(args);
-        case dispid::kI2CBlockReadNoCmd:
-            return readBlockNoCmd(args);
-        case dispid::kI2CBlockReadAt:
-            return readBlockAt(args);
-        case dispid::kI2CBlockWriteAt:
-            return writeBlockAt(args);
-        default:
-            // One-wire, GPIO, the adapter's delay, version and characteristics, flash and
-            // S-record programming: things of the UA3310/UA3320 adapter alone.
-            return kI2cNotSupported;
-    }
+std::int16_t I2cDevAdapter::transfer(int dispId, const AutomationArgs& args) {
+    using Operation = std::int16_t (I2cDevAdapter::*)(const AutomationArgs&);
+    static constexpr std::pair<int, Operation> kOperations[] = {
+        {dispid::kWriteWord, &I2cDevAdapter::writeWord},
+        {dispid::kReadWord, &I2cDevAdapter::readWord},
+        {dispid::kSMBusBlockWrite, &I2cDevAdapter::writeSMBusBlock},
+        {dispid::kSMBusBlockRead, &I2cDevAdapter::readSMBusBlock},
+        {dispid::kSMBusCommand, &I2cDevAdapter::sendCommand},
+        {dispid::kI2CMulti, &I2cDevAdapter::i2cMulti},
+        {dispid::kI2CWriteReadWithCmd, &I2cDevAdapter::writeRead},
+        {dispid::kI2CBlockReadWithCmd, &I2cDevAdapter::readBlockWithCmd},
+        {dispid::kI2CBlockWriteWithCmd, &I2cDevAdapter::writeBlockWithCmd},
+        {dispid::kI2CBlockReadNoCmd, &I2cDevAdapter::readBlockNoCmd},
+        {dispid::kI2CBlockReadAt, &I2cDevAdapter::readBlockAt},
+        {dispid::kI2CBlockWriteAt, &I2cDevAdapter::writeBlockAt},
+    };
+    const Operation operation = operationFor(dispId, kOperations);
+    // One-wire, GPIO, the adapter's delay, version and characteristics, flash and S-record
+    // programming: things of the UA3310/UA3320 adapter alone.
+    if (!operation) return kI2cNotSupported;
+    return (this->*operation)(args);
 }
 
-std::int16_t I2cDevAdapter::reach(const AutomationArg& target, std::uint16_t& device) const {
-    if (!target.get().isInteger()) return kI2cBadArgument;
-    const std::int32_t address = target.get().toInt();
+std::int16_t I2cDevAdapter::reach(const AutomationArgs& args, std::size_t target,
+                                  std::uint16_t& device) const {
+    std::int32_t address = 0;
+    if (!args.integer(target, address)) return kI2cBadArgument;
     if (address < 0 || address > 255) return kI2cBadTarget;
     if (m_fd < 0) return m_gone ? kI2cUnplugged : kI2cNoAdapterOpen;
     device = std::uint16_t(address >> 1);  // the read/write bit is the kernel's business
@@ -475,38 +439,37 @@ std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& byte
 // nothing is sent. (The kernel emulates the SMBus transfers on a bus that speaks plain I2C, so
 // word and byte transfers need no second way.)
 
-std::int16_t I2cDevAdapter::readWord(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::readWord(const AutomationArgs& args) {
     std::int32_t command = 0;
     std::uint16_t device = 0;
-    if (args.size() != 3 || !byteIn(args, 0, command) || !refAt(args, 1)) return kI2cBadArgument;
-    if (const auto code = reach(args[2], device)) return code;
+    if (!args.count(3) || !args.byte(0, command) || !args.byRef(1)) return kI2cBadArgument;
+    if (const auto code = reach(args, 2, device)) return code;
     if (!offers(I2C_FUNC_SMBUS_READ_WORD_DATA)) return kI2cAdapterCannot;
     i2c_smbus_data data = blankData();
     if (const auto code =
             smbus(device, I2C_SMBUS_READ, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data))
         return code;
-    *args[1].ref = std::int16_t(data.word);
+    args.ref(1) = std::int16_t(data.word);
     return 0;
 }
 
-std::int16_t I2cDevAdapter::writeWord(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::writeWord(const AutomationArgs& args) {
     std::int32_t command = 0, word = 0;
     std::uint16_t device = 0;
-    if (args.size() != 3 || !byteIn(args, 0, command) || !wordIn(args, 1, word))
-        return kI2cBadArgument;
-    if (const auto code = reach(args[2], device)) return code;
+    if (!args.count(3) || !args.byte(0, command) || !args.word(1, word)) return kI2cBadArgument;
+    if (const auto code = reach(args, 2, device)) return code;
     if (!offers(I2C_FUNC_SMBUS_WRITE_WORD_DATA)) return kI2cAdapterCannot;
     i2c_smbus_data data = blankData();
     data.word = std::uint16_t(word);
     return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_WORD_DATA, &data);
 }
 
-std::int16_t I2cDevAdapter::readSMBusBlock(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::readSMBusBlock(const AutomationArgs& args) {
     std::int32_t command = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !byteIn(args, 0, command) || !refAt(args, 1) || !refAt(args, 2))
+    if (!args.count(4) || !args.byte(0, command) || !args.byRef(1) || !args.byRef(2))
         return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     // The device says how many bytes follow, so only the SMBus transfer can read it.
     if (!offers(I2C_FUNC_SMBUS_READ_BLOCK_DATA)) return kI2cAdapterCannot;
     i2c_smbus_data data = blankData();
@@ -515,20 +478,20 @@ std::int16_t I2cDevAdapter::readSMBusBlock(std::vector<AutomationArg>& args) {
         return code;
     const std::size_t n = data.block[0];
     if (n > kSMBusBlockMax) return kI2cProtocolError;
-    putBytes(*args[1].ref, data.block + 1, n);
-    *args[2].ref = std::int16_t(n);
+    putBytes(args.ref(1), data.block + 1, n);
+    args.ref(2) = std::int16_t(n);
     return 0;
 }
 
-std::int16_t I2cDevAdapter::writeSMBusBlock(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::writeSMBusBlock(const AutomationArgs& args) {
     std::int32_t command = 0, count = 0;
     std::uint16_t device = 0;
     // The count travels as one byte, and an SMBus block holds at least one.
-    if (args.size() != 4 || !byteIn(args, 0, command) || !intIn(args, 2, 1, 255, count))
+    if (!args.count(4) || !args.byte(0, command) || !args.integer(2, 1, 255, count))
         return kI2cBadArgument;
-    const auto bytes = bytesIn(args, 1, count);
+    const auto bytes = args.bytes(1, count);
     if (!bytes) return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     if (bytes->size() <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_BLOCK_DATA)) {
         i2c_smbus_data data = blankData();
         data.block[0] = std::uint8_t(bytes->size());
@@ -543,53 +506,52 @@ std::int16_t I2cDevAdapter::writeSMBusBlock(std::vector<AutomationArg>& args) {
     return kI2cAdapterCannot;
 }
 
-std::int16_t I2cDevAdapter::sendCommand(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::sendCommand(const AutomationArgs& args) {
     std::int32_t command = 0;
     std::uint16_t device = 0;
-    if (args.size() != 2 || !byteIn(args, 0, command)) return kI2cBadArgument;
-    if (const auto code = reach(args[1], device)) return code;
+    if (!args.count(2) || !args.byte(0, command)) return kI2cBadArgument;
+    if (const auto code = reach(args, 1, device)) return code;
     // The command code alone: an SMBus "send byte".
     if (!offers(I2C_FUNC_SMBUS_WRITE_BYTE)) return kI2cAdapterCannot;
     return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_BYTE, nullptr);
 }
 
-std::int16_t I2cDevAdapter::i2cMulti(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::i2cMulti(const AutomationArgs& args) {
     std::int32_t operation = 0, address = 0, value = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !intIn(args, 0, INT32_MIN, INT32_MAX, operation))
-        return kI2cBadArgument;
+    if (!args.count(4) || !args.integer(0, operation)) return kI2cBadArgument;
     if (operation == dispid::kI2CWriteByte) {
-        if (!byteIn(args, 2, address) || !byteIn(args, 3, value)) return kI2cBadArgument;
-        if (const auto code = reach(args[1], device)) return code;
+        if (!args.byte(2, address) || !args.byte(3, value)) return kI2cBadArgument;
+        if (const auto code = reach(args, 1, device)) return code;
         if (!offers(I2C_FUNC_SMBUS_WRITE_BYTE_DATA)) return kI2cAdapterCannot;
         i2c_smbus_data data = blankData();
         data.byte = std::uint8_t(value);
         return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(address), I2C_SMBUS_BYTE_DATA, &data);
     }
     if (operation == dispid::kI2CReadByte) {
-        if (!byteIn(args, 2, address) || !refAt(args, 3)) return kI2cBadArgument;
-        if (const auto code = reach(args[1], device)) return code;
+        if (!args.byte(2, address) || !args.byRef(3)) return kI2cBadArgument;
+        if (const auto code = reach(args, 1, device)) return code;
         if (!offers(I2C_FUNC_SMBUS_READ_BYTE_DATA)) return kI2cAdapterCannot;
         i2c_smbus_data data = blankData();
         if (const auto code =
                 smbus(device, I2C_SMBUS_READ, std::uint8_t(address), I2C_SMBUS_BYTE_DATA, &data))
             return code;
-        *args[3].ref = std::int16_t(data.byte);
+        args.ref(3) = std::int16_t(data.byte);
         return 0;
     }
     // Power and wire control belong to the UA3310/UA3320 adapter; a bus has neither.
     return kI2cNotSupported;
 }
 
-std::int16_t I2cDevAdapter::writeRead(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::writeRead(const AutomationArgs& args) {
     std::int32_t command = 0, writeCount = 0, readCount = 0;
     std::uint16_t device = 0;
-    if (args.size() != 6 || !byteIn(args, 0, command) || !countIn(args, 1, writeCount) ||
-        !countIn(args, 2, readCount) || !refAt(args, 3) || !refAt(args, 4))
+    if (!args.count(6) || !args.byte(0, command) || !args.blockCount(1, writeCount) ||
+        !args.blockCount(2, readCount) || !args.byRef(3) || !args.byRef(4))
         return kI2cBadArgument;
-    const auto bytes = bytesIn(args, 3, writeCount);
+    const auto bytes = args.bytes(3, writeCount);
     if (!bytes) return kI2cBadArgument;
-    if (const auto code = reach(args[5], device)) return code;
+    if (const auto code = reach(args, 5, device)) return code;
     Bytes in;
     i2c_smbus_data data = blankData();
     if (writeCount == 2 && readCount == 2 && offers(I2C_FUNC_SMBUS_PROC_CALL)) {
@@ -610,8 +572,8 @@ std::int16_t I2cDevAdapter::writeRead(std::vector<AutomationArg>& args) {
     } else {
         return kI2cAdapterCannot;
     }
-    putBytes(*args[3].ref, in);
-    *args[4].ref = std::int16_t(in.size());
+    putBytes(args.ref(3), in);
+    args.ref(4) = std::int16_t(in.size());
     return 0;
 }
 
@@ -636,30 +598,30 @@ std::int16_t I2cDevAdapter::readI2cBlock(std::uint16_t device, std::uint8_t comm
     return 0;
 }
 
-std::int16_t I2cDevAdapter::readBlockWithCmd(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::readBlockWithCmd(const AutomationArgs& args) {
     std::int32_t command = 0, count = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !byteIn(args, 0, command) || !refAt(args, 1) || !refAt(args, 2) ||
-        !countIn(args, 2, count))
+    if (!args.count(4) || !args.byte(0, command) || !args.byRef(1) || !args.byRef(2) ||
+        !args.blockCount(2, count))
         return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     if (count == 0) return 0;  // nothing asked for: the bus is left alone
     Bytes in;
     if (const auto code = readI2cBlock(device, std::uint8_t(command), std::size_t(count), in))
         return code;
-    putBytes(*args[1].ref, in);
-    *args[2].ref = std::int16_t(in.size());
+    putBytes(args.ref(1), in);
+    args.ref(2) = std::int16_t(in.size());
     return 0;
 }
 
-std::int16_t I2cDevAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::writeBlockWithCmd(const AutomationArgs& args) {
     std::int32_t command = 0, count = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !byteIn(args, 0, command) || !countIn(args, 2, count))
+    if (!args.count(4) || !args.byte(0, command) || !args.blockCount(2, count))
         return kI2cBadArgument;
-    const auto bytes = bytesIn(args, 1, count);
+    const auto bytes = args.bytes(1, count);
     if (!bytes) return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     if (offers(I2C_FUNC_I2C)) {
         Bytes none;
         return i2cWriteRead(device, joined({std::uint8_t(command)}, *bytes), none, 0);
@@ -674,12 +636,12 @@ std::int16_t I2cDevAdapter::writeBlockWithCmd(std::vector<AutomationArg>& args) 
     return kI2cAdapterCannot;
 }
 
-std::int16_t I2cDevAdapter::readBlockNoCmd(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::readBlockNoCmd(const AutomationArgs& args) {
     std::int32_t count = 0;
     std::uint16_t device = 0;
-    if (args.size() != 3 || !refAt(args, 0) || !refAt(args, 1) || !countIn(args, 1, count))
+    if (!args.count(3) || !args.byRef(0) || !args.byRef(1) || !args.blockCount(1, count))
         return kI2cBadArgument;
-    if (const auto code = reach(args[2], device)) return code;
+    if (const auto code = reach(args, 2, device)) return code;
     if (count == 0) return 0;
     Bytes in;
     if (count == 1 && offers(I2C_FUNC_SMBUS_READ_BYTE)) {
@@ -692,20 +654,20 @@ std::int16_t I2cDevAdapter::readBlockNoCmd(std::vector<AutomationArg>& args) {
     } else {
         return kI2cAdapterCannot;
     }
-    putBytes(*args[0].ref, in);
-    *args[1].ref = std::int16_t(in.size());
+    putBytes(args.ref(0), in);
+    args.ref(1) = std::int16_t(in.size());
     return 0;
 }
 
 // A 16-bit word address goes out high byte first, as I2C EEPROMs of more than 256 bytes take it.
 
-std::int16_t I2cDevAdapter::readBlockAt(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::readBlockAt(const AutomationArgs& args) {
     std::int32_t wordAddress = 0, count = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !wordIn(args, 0, wordAddress) || !refAt(args, 1) || !refAt(args, 2) ||
-        !countIn(args, 2, count))
+    if (!args.count(4) || !args.word(0, wordAddress) || !args.byRef(1) || !args.byRef(2) ||
+        !args.blockCount(2, count))
         return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     const auto at = std::uint16_t(wordAddress);
     Bytes in;
     if (count > 0) {
@@ -715,18 +677,18 @@ std::int16_t I2cDevAdapter::readBlockAt(std::vector<AutomationArg>& args) {
                                            in, std::size_t(count)))
             return code;
     }
-    putBytes(*args[1].ref, in);
+    putBytes(args.ref(1), in);
     return 0;
 }
 
-std::int16_t I2cDevAdapter::writeBlockAt(std::vector<AutomationArg>& args) {
+std::int16_t I2cDevAdapter::writeBlockAt(const AutomationArgs& args) {
     std::int32_t wordAddress = 0, count = 0;
     std::uint16_t device = 0;
-    if (args.size() != 4 || !wordIn(args, 0, wordAddress) || !countIn(args, 2, count))
+    if (!args.count(4) || !args.word(0, wordAddress) || !args.blockCount(2, count))
         return kI2cBadArgument;
-    const auto bytes = bytesIn(args, 1, count);
+    const auto bytes = args.bytes(1, count);
     if (!bytes) return kI2cBadArgument;
-    if (const auto code = reach(args[3], device)) return code;
+    if (const auto code = reach(args, 3, device)) return code;
     const auto at = std::uint16_t(wordAddress);
     if (offers(I2C_FUNC_I2C)) {
         Bytes none;

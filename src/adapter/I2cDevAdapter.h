@@ -10,6 +10,7 @@
 #include "adapter/AdapterControl.h"
 #include "adapter/I2cDevSystem.h"
 
+class AutomationArgs;
 struct i2c_msg;
 union i2c_smbus_data;
 
@@ -56,27 +57,27 @@ class I2cDevAdapter : public AdapterControl {
     AutomationValue invoke(int dispId, std::vector<AutomationArg>& args) override;
 
   private:
-    std::int16_t list(std::vector<AutomationArg>& args);
-    std::int16_t open(std::vector<AutomationArg>& args);
+    std::int16_t list(const AutomationArgs& args);
+    std::int16_t open(const AutomationArgs& args);
     void close();
-    std::int16_t transfer(int dispId, std::vector<AutomationArg>& args);
+    std::int16_t transfer(int dispId, const AutomationArgs& args);
 
-    std::int16_t readWord(std::vector<AutomationArg>& args);
-    std::int16_t writeWord(std::vector<AutomationArg>& args);
-    std::int16_t readSMBusBlock(std::vector<AutomationArg>& args);
-    std::int16_t writeSMBusBlock(std::vector<AutomationArg>& args);
-    std::int16_t sendCommand(std::vector<AutomationArg>& args);
-    std::int16_t i2cMulti(std::vector<AutomationArg>& args);
-    std::int16_t writeRead(std::vector<AutomationArg>& args);
-    std::int16_t readBlockWithCmd(std::vector<AutomationArg>& args);
-    std::int16_t writeBlockWithCmd(std::vector<AutomationArg>& args);
-    std::int16_t readBlockNoCmd(std::vector<AutomationArg>& args);
-    std::int16_t readBlockAt(std::vector<AutomationArg>& args);
-    std::int16_t writeBlockAt(std::vector<AutomationArg>& args);
+    std::int16_t readWord(const AutomationArgs& args);
+    std::int16_t writeWord(const AutomationArgs& args);
+    std::int16_t readSMBusBlock(const AutomationArgs& args);
+    std::int16_t writeSMBusBlock(const AutomationArgs& args);
+    std::int16_t sendCommand(const AutomationArgs& args);
+    std::int16_t i2cMulti(const AutomationArgs& args);
+    std::int16_t writeRead(const AutomationArgs& args);
+    std::int16_t readBlockWithCmd(const AutomationArgs& args);
+    std::int16_t writeBlockWithCmd(const AutomationArgs& args);
+    std::int16_t readBlockNoCmd(const AutomationArgs& args);
+    std::int16_t readBlockAt(const AutomationArgs& args);
+    std::int16_t writeBlockAt(const AutomationArgs& args);
 
-    // The device address (7 bits) of a target argument, after the checks every transfer makes
-    // before it touches the bus: 0 or the code that stops it.
-    std::int16_t reach(const AutomationArg& target, std::uint16_t& device) const;
+    // The device address (7 bits) of the target address in argument `target`, after the checks
+    // every transfer makes before it touches the bus: 0 or the code that stops it.
+    std::int16_t reach(const AutomationArgs& args, std::size_t target, std::uint16_t& device) const;
     bool offers(unsigned long functionality) const;
     // I2C_SLAVE when the device address changes: 0 or the code of its failure.
     std::int16_t setAddress(std::uint16_t device);

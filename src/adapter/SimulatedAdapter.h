@@ -75,17 +75,7 @@ class SimulatedAdapter : public AdapterControl {
         std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>());
 
   private:
-    std::int16_t transfer(int dispId, std::vector<AutomationArg>& args);
-    std::int16_t readWord(std::vector<AutomationArg>& args);
-    std::int16_t writeWord(std::vector<AutomationArg>& args);
-    std::int16_t readBlockWithCmd(std::vector<AutomationArg>& args);
-    std::int16_t writeBlockWithCmd(std::vector<AutomationArg>& args);
-    std::int16_t i2cMulti(std::vector<AutomationArg>& args);
-    std::int16_t version(std::vector<AutomationArg>& args);
-
     std::shared_ptr<SimulatedBoard> m_board;
     bool m_open = false;
     std::int16_t m_lastStatus = 0;
-    // What the status reports after the transfer in progress when that transfer is accepted.
-    std::int16_t m_acceptedStatus = 0;
 };
