@@ -18,7 +18,7 @@ void BM_I2cDevReadWord(benchmark::State& state) {
     kernel
         ->addBus(5, "CP2112 SMBus Bridge on hidraw0",
                  "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:10C4:EA90.0001/i2c-5",
-                 FakeI2cKernel::kPlainI2c)
+                 "cp2112")
         .chips[0x12] = FakeI2cKernel::registerChip();
     std::ostringstream err;
     AdapterLink link([kernel, &err] { return std::make_unique<I2cDevAdapter>(kernel, err); });
