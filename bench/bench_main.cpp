@@ -15,6 +15,7 @@
 #include "adapter/frmUSB.h"
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
+#include "platform/Services.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
@@ -285,9 +286,9 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(quietOffscreen);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    setDialogs(&silentDialogs());
+    installServices({&silentDialogs(), nullptr});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    setDialogs(nullptr);
+    installServices({});
     return 0;
 }

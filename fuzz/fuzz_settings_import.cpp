@@ -16,6 +16,7 @@
 #include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
+#include "platform/Services.h"
 #include "registers/Reg1.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "Option,&H12,,,1\r\n");
     registers.close();
     setup->machine.folder = setup->dir.path();
-    setDialogs(&setup->dialogs);
+    Services services = installedServices();
+    services.dialogs = &setup->dialogs;
+    installServices(services);
     setup->form = std::make_unique<Form1>(setup->simulated);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");

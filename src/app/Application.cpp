@@ -3,20 +3,19 @@
 #include "adapter/SimulatedAdapter.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformServices.h"
+#include "platform/Services.h"
 #include "windows/Form1.h"
 
 AdapterControlFactory Application::defaultControlFactory() { return SimulatedAdapter::factory(); }
 
 Application::Application(AdapterControlFactory controlFactory)
-    : m_previousPlatform(setPlatform(&systemPlatform())),
-      m_previousDialogs(setDialogs(&qtDialogs())),
+    : m_previousServices(installServices({&qtDialogs(), &systemPlatform()})),
       m_adapter(std::move(controlFactory)) {}
 
 Application::~Application() {
     // The main window uses the link; it goes first if the run ended with it still open.
     delete m_mainWindow.data();
-    setDialogs(m_previousDialogs);
-    setPlatform(m_previousPlatform);
+    installServices(m_previousServices);
 }
 
 void Application::start() {

@@ -3,10 +3,9 @@
 
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
+#include "platform/Services.h"
 
-class Dialogs;
 class Form1;
-class PlatformServices;
 
 // The one place that wires the program: it installs the system's platform services and the Qt
 // dialogs, holds the adapter link with the control factory of the run, and makes the main window
@@ -27,8 +26,7 @@ class Application {
     void start();
 
   private:
-    PlatformServices* m_previousPlatform;
-    Dialogs* m_previousDialogs;
+    Services m_previousServices;
     AdapterLink m_adapter;
     QPointer<Form1> m_mainWindow;
 };
