@@ -70,6 +70,11 @@ AdapterLink& simulated() {
     return link;
 }
 
+modSettings& settings() {
+    static modSettings s;
+    return s;
+}
+
 // A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
 // quarter each of "Current", "Voltage", another type and no type, half of them writable, some
 // bits reserved, and a comment every sixteen records.
@@ -130,7 +135,7 @@ class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
         silentDialogs().shown = 0;
-        form = std::make_unique<Form1>(simulated());
+        form = std::make_unique<Form1>(simulated(), settings());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -165,7 +170,7 @@ void BM_StartUp(benchmark::State& state) {
     ProgramFolder folder(rows);
     silentDialogs().shown = 0;
     for (auto _ : state) {
-        auto form = std::make_unique<Form1>(simulated());
+        auto form = std::make_unique<Form1>(simulated(), settings());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -212,7 +217,7 @@ void BM_BareReadWord(benchmark::State& state) {
         changeChipWords(rows, ++round);
         for (int i = 0; i < rows; ++i) {
             std::int16_t word = 0;
-            std::int16_t target = modSettings::nSMBAddr;
+            std::int16_t target = settings().nSMBAddr;
             if (simulated().usb().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
             benchmark::DoNotOptimize(word);
         }

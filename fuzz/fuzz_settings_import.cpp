@@ -21,6 +21,7 @@
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
+#include "windows/modSettings.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct Setup {
     QTemporaryDir dir;
     ScriptedPlatform machine;
     AdapterLink simulated{SimulatedAdapter::factory()};
+    modSettings settings;
     fuzz::SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;  // the window's rows, found by their names
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Services services = installedServices();
     services.dialogs = &setup->dialogs;
     installServices(services);
-    setup->form = std::make_unique<Form1>(setup->simulated);
+    setup->form = std::make_unique<Form1>(setup->simulated, setup->settings);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");
     while (auto* row =

@@ -4,6 +4,7 @@
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
 #include "platform/Services.h"
+#include "windows/modSettings.h"
 
 class Form1;
 
@@ -28,5 +29,6 @@ class Application {
   private:
     Services m_previousServices;
     AdapterLink m_adapter;
+    modSettings m_settings;
     QPointer<Form1> m_mainWindow;
 };

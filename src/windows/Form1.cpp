@@ -141,7 +141,8 @@ class BannerClient : public QWidget {
 
 }  // namespace
 
-Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_adapter(adapter) {
+Form1::Form1(AdapterLink& adapter, modSettings& settings, QWidget* parent)
+    : QMainWindow(parent), m_adapter(adapter), m_settings(settings) {
     setWindowTitle(QStringLiteral("Registers"));
 
     auto* client = new BannerClient(this);
@@ -272,8 +273,8 @@ void Form1::connectRow(Reg1* row, int index) {
 
 Reg1* Form1::makeRow(int index) {
     // The address is read at each access: the "SMB Address" item may change it in between.
-    auto* row =
-        new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, centralWidget());
+    auto* row = new Reg1(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }},
+                         centralWidget());
     row->setObjectName(controlName("Reg1_i", index));
     row->setProperty(kRowTag, QString());
     return row;
@@ -309,7 +310,7 @@ void Form1::Form_Load() {
         if (smbAddr < -32768 || smbAddr > 32767)
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
                               .arg(ini.text, QString::fromLatin1(kIniFile)));
-        modSettings::nSMBAddr = static_cast<std::int16_t>(smbAddr);
+        m_settings.nSMBAddr = static_cast<std::int16_t>(smbAddr);
 
         int i = 0;
         while (!file.atEnd()) {

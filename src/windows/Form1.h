@@ -17,16 +17,18 @@
 class AdapterLink;
 class Reg1;
 class frmI2COnSMB;
+struct modSettings;
 
 // The start-up window "Registers": one register row per record of "Registers.txt", the bulk
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
 // Its handlers are split over several files by job (start-up, bulk and timers, settings files
 // and address, tool windows). It reaches the adapter through the link it is given and hands that
-// on to its rows and tool windows. Every control carries its name as its object name.
+// on to its rows and tool windows; its rows read the SMBus address from the settings it is given.
+// Every control carries its name as its object name.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Form1(AdapterLink& adapter, QWidget* parent = nullptr);
+    Form1(AdapterLink& adapter, modSettings& settings, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
@@ -74,7 +76,7 @@ class Form1 : public QMainWindow {
     void mnuI2COnSMB_Click();
     void mnuHelpAbout_Click();
 
-    // A new row, reaching the chip through this window's link at the address in modSettings.
+    // A new row, reaching the chip through this window's link at the address in its settings.
     Reg1* makeRow(int index);
     // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
     Reg1* addRow(int index);
@@ -121,6 +123,7 @@ class Form1 : public QMainWindow {
     QAction* mnuHelpAbout = nullptr;
 
     AdapterLink& m_adapter;
+    modSettings& m_settings;
     // The one I2C tool window; it has no owner and outlives this window's menu, and it deletes
     // itself when the user closes it, which empties the pointer.
     QPointer<frmI2COnSMB> m_i2cWindow;

@@ -55,7 +55,7 @@ void Form1::mnuImport_Click() {
 void Form1::mnuSMBAddr_Click() {
     const QString defaultText =
         QStringLiteral("0x") +
-        QString::number(static_cast<std::uint16_t>(modSettings::nSMBAddr), 16).toUpper();
+        QString::number(static_cast<std::uint16_t>(m_settings.nSMBAddr), 16).toUpper();
     QString answer =
         dialogs().inputBox(QStringLiteral("Enter SMB address in hex units. Example 0x12"),
                            QStringLiteral("SMB address"), defaultText);
@@ -64,5 +64,5 @@ void Form1::mnuSMBAddr_Click() {
     const double number = numtext::leadingNumber(answer);
     if (!(number > 0)) return;
     const double rounded = numtext::roundHalfEven(number);
-    if (rounded <= 32767) modSettings::nSMBAddr = static_cast<std::int16_t>(rounded);
+    if (rounded <= 32767) m_settings.nSMBAddr = static_cast<std::int16_t>(rounded);
 }

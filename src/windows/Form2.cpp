@@ -37,7 +37,8 @@ QPixmap drawBackground(const QSize& size) {
 
 }  // namespace
 
-Form2::Form2(AdapterLink& adapter, QWidget* parent) : QWidget(parent), m_adapter(adapter) {
+Form2::Form2(AdapterLink& adapter, const modSettings& settings, QWidget* parent)
+    : QWidget(parent), m_adapter(adapter), m_settings(settings) {
     setWindowTitle(QStringLiteral("Test registers"));
     resize(twips(16425), twips(9270));
     m_background = drawBackground(size());
@@ -48,7 +49,7 @@ Form2::Form2(AdapterLink& adapter, QWidget* parent) : QWidget(parent), m_adapter
 }
 
 Reg2* Form2::makeColumn() {
-    return new Reg2(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, this);
+    return new Reg2(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }}, this);
 }
 
 Reg2* Form2::addColumn(int index) {

@@ -5,15 +5,16 @@
 
 class AdapterLink;
 class Reg2;
+struct modSettings;
 
 // The test-register window "Test registers": one test-register column per record of
 // "TestRegisters.txt", side by side. Nothing in the program opens it; whoever creates it runs
 // Form_Load once, as loading the window does. Its columns reach the chip through the link it is
-// given, at the SMBus address in modSettings.
+// given, at the SMBus address in the settings it is given.
 class Form2 : public QWidget {
     Q_OBJECT
   public:
-    explicit Form2(AdapterLink& adapter, QWidget* parent = nullptr);
+    Form2(AdapterLink& adapter, const modSettings& settings, QWidget* parent = nullptr);
 
     // Builds the columns from the file; a failure is shown and keeps the columns built so far.
     void Form_Load();
@@ -30,5 +31,6 @@ class Form2 : public QWidget {
     Reg2* addColumn(int index);
 
     AdapterLink& m_adapter;
+    const modSettings& m_settings;
     QPixmap m_background;
 };

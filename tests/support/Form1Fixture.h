@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
 #include "windows/Form1.h"
+#include "windows/modSettings.h"
 
 // The main window's controls, found by their names: a test clicks, triggers and types into them as
 // the user does (`ui(form).mnuReadAll->trigger()`, `ui(form).Log->click()`) and reads what they
@@ -95,5 +96,6 @@ class Form1Fixture : public ::testing::Test {
     ScriptedAdapter adapter;
     std::map<int, std::int16_t> chip;
     std::int16_t readFailure = -7;
+    modSettings settings;
     std::unique_ptr<Form1> form;
 };

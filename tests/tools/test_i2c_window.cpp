@@ -505,7 +505,8 @@ class I2CWindowFromMenu : public ::testing::Test {
 
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Form1 form{adapter.link()};
+    modSettings settings;
+    Form1 form{adapter.link(), settings};
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {

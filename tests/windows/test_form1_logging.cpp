@@ -391,7 +391,8 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
-        Form1 form(adapter.link());
+        modSettings settings;
+        Form1 form(adapter.link(), settings);
         ui(form).LogTime->setText("5");
         ASSERT_EQ(ui(form).tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
@@ -410,7 +411,8 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
 TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedDialogs dlg;
     ScriptedAdapter adapter;
-    Form1 form(adapter.link());
+    modSettings settings;
+    Form1 form(adapter.link(), settings);
     dlg.inputAnswers = {"3", "20"};
     ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
@@ -433,7 +435,8 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
-        Form1 form(adapter.link());
+        modSettings settings;
+        Form1 form(adapter.link(), settings);
         for (auto [box, timer] : {std::pair{ui(form).LogTime, ui(form).tmrLog},
                                   std::pair{ui(form).RefreshTime, ui(form).tmrRefresh}}) {
             box->setText("7");
@@ -457,7 +460,8 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     machine.folder = dir.path();
     AdapterLink simulated(SimulatedAdapter::factory());
     ScriptedDialogs dlg;
-    Form1 form(simulated);
+    modSettings settings;
+    Form1 form(simulated, settings);
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 

@@ -15,6 +15,7 @@
 #include "support/ScriptedPlatform.h"
 #include "support/TestFiles.h"
 #include "windows/Form2.h"
+#include "windows/modSettings.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class Form2Test : public ::testing::Test {
         writeBytes(dir.filePath("TestRegisters.txt"), content);
     }
     void load() {
-        form = std::make_unique<Form2>(adapter.link());
+        form = std::make_unique<Form2>(adapter.link(), settings);
         form->Form_Load();
     }
 
@@ -52,11 +53,12 @@ class Form2Test : public ::testing::Test {
     ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
+    modSettings settings;
     std::unique_ptr<Form2> form;
 };
 
 TEST_F(Form2Test, WindowHasItsCaptionSizeAndBackground) {
-    Form2 w(adapter.link());
+    Form2 w(adapter.link(), settings);
     EXPECT_EQ(w.windowTitle(), "Test registers");
     EXPECT_EQ(w.size(), QSize(twips(16425), twips(9270)));
     ASSERT_EQ(w.Reg2_i.size(), 1u);

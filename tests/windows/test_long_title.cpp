@@ -47,13 +47,7 @@ qint64 clickAndRepaint(QAbstractButton* button, QWidget& w) {
     return clock.elapsed();
 }
 
-class LongTitle : public Form1Fixture {
-  protected:
-    void TearDown() override {
-        modSettings::nSMBAddr = 0;
-        Form1Fixture::TearDown();
-    }
-};
+class LongTitle : public Form1Fixture {};
 
 TEST_F(LongTitle, MainWindowStartsAndReadsAtOnce) {
     const QString title = tenMegabyteTitle();
@@ -80,12 +74,12 @@ TEST_F(LongTitle, TestRegisterWindowStartsAndReadsAtOnce) {
         writeBytes(dir.filePath("TestRegisters.txt"),
                    "\"" + title.toLatin1() + "\",&H01,,\"a|b\"\n\"Second\",&H02,,\"x\"\n"));
     machine.folder = dir.path();
-    modSettings::nSMBAddr = 0x24;
+    settings.nSMBAddr = 0x24;
     regtest::replyRead(adapter, 0, 0x00A5);
 
     QElapsedTimer clock;
     clock.start();
-    Form2 window(adapter.link());
+    Form2 window(adapter.link(), settings);
     window.Form_Load();
     const qint64 startMs = shownAfter(window, clock);
     ASSERT_EQ(window.Reg2_i.size(), 2u);
