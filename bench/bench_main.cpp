@@ -18,6 +18,7 @@
 #include "platform/Services.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedPlatform.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
@@ -73,6 +74,11 @@ AdapterLink& simulated() {
 modSettings& settings() {
     static modSettings s;
     return s;
+}
+
+AboutOpener& about() {
+    static AboutOpener opener;
+    return opener;
 }
 
 // A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
@@ -135,7 +141,7 @@ class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
         silentDialogs().shown = 0;
-        form = std::make_unique<Form1>(simulated(), settings());
+        form = std::make_unique<Form1>(simulated(), settings(), about());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -170,7 +176,7 @@ void BM_StartUp(benchmark::State& state) {
     ProgramFolder folder(rows);
     silentDialogs().shown = 0;
     for (auto _ : state) {
-        auto form = std::make_unique<Form1>(simulated(), settings());
+        auto form = std::make_unique<Form1>(simulated(), settings(), about());
         form->Form_Load();
         form->show();
         QApplication::processEvents();

@@ -20,6 +20,7 @@
 #include "registers/Reg1.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
@@ -30,6 +31,7 @@ struct Setup {
     ScriptedPlatform machine;
     AdapterLink simulated{SimulatedAdapter::factory()};
     modSettings settings;
+    AboutOpener about;
     fuzz::SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;  // the window's rows, found by their names
@@ -91,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Services services = installedServices();
     services.dialogs = &setup->dialogs;
     installServices(services);
-    setup->form = std::make_unique<Form1>(setup->simulated, setup->settings);
+    setup->form = std::make_unique<Form1>(setup->simulated, setup->settings, setup->about);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");
     while (auto* row =

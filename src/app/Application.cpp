@@ -19,7 +19,7 @@ Application::~Application() {
 }
 
 void Application::start() {
-    m_mainWindow = new Form1(m_adapter, m_settings);
+    m_mainWindow = new Form1(m_adapter, m_settings, m_about);
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_mainWindow->Form_Load();
     m_mainWindow->show();

@@ -4,14 +4,15 @@
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
 #include "platform/Services.h"
+#include "tools/AboutOpener.h"
 #include "windows/modSettings.h"
 
 class Form1;
 
 // The one place that wires the program: it installs the system's platform services and the Qt
-// dialogs, holds the adapter link with the control factory of the run, and makes the main window
-// with what it uses. Everything it makes lives until the object goes; then what was installed
-// before it is back.
+// dialogs, holds the adapter link with the control factory of the run, the settings of the run and
+// the opener of the About window, and makes the main window with what it uses. Everything it makes
+// lives until the object goes; then what was installed before it is back.
 class Application {
   public:
     // The control the program talks to unless told otherwise: the built-in simulated adapter.
@@ -30,5 +31,6 @@ class Application {
     Services m_previousServices;
     AdapterLink m_adapter;
     modSettings m_settings;
+    AboutOpener m_about;
     QPointer<Form1> m_mainWindow;
 };

@@ -141,8 +141,8 @@ class BannerClient : public QWidget {
 
 }  // namespace
 
-Form1::Form1(AdapterLink& adapter, modSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_adapter(adapter), m_settings(settings) {
+Form1::Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about, QWidget* parent)
+    : QMainWindow(parent), m_adapter(adapter), m_settings(settings), m_about(about) {
     setWindowTitle(QStringLiteral("Registers"));
 
     auto* client = new BannerClient(this);

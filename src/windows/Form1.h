@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WindowTimer.h"
 
+class AboutOpener;
 class AdapterLink;
 class Reg1;
 class frmI2COnSMB;
@@ -23,12 +24,14 @@ struct modSettings;
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
 // Its handlers are split over several files by job (start-up, bulk and timers, settings files
 // and address, tool windows). It reaches the adapter through the link it is given and hands that
-// on to its rows and tool windows; its rows read the SMBus address from the settings it is given.
-// Every control carries its name as its object name.
+// on to its rows and tool windows; its rows read the SMBus address from the settings it is given,
+// and it opens the About window of the run through the opener it is given. Every control carries
+// its name as its object name.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
-    Form1(AdapterLink& adapter, modSettings& settings, QWidget* parent = nullptr);
+    Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
@@ -124,6 +127,7 @@ class Form1 : public QMainWindow {
 
     AdapterLink& m_adapter;
     modSettings& m_settings;
+    AboutOpener& m_about;
     // The one I2C tool window; it has no owner and outlives this window's menu, and it deletes
     // itself when the user closes it, which empties the pointer.
     QPointer<frmI2COnSMB> m_i2cWindow;

@@ -15,6 +15,7 @@
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
@@ -97,5 +98,6 @@ class Form1Fixture : public ::testing::Test {
     std::map<int, std::int16_t> chip;
     std::int16_t readFailure = -7;
     modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
 };

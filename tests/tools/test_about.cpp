@@ -104,7 +104,8 @@ class AboutTest : public ::testing::Test {
     QTemporaryDir dir;
     ScriptedAdapter adapter;
     modSettings settings;
-    Form1 mainWindow{adapter.link(), settings};
+    AboutOpener about;
+    Form1 mainWindow{adapter.link(), settings, about};
     const QDateTime march5{QDate(2012, 3, 5), QTime(14, 30)};
     const QDateTime january2{QDate(2020, 1, 2), QTime(8, 0)};
 };

@@ -506,7 +506,8 @@ class I2CWindowFromMenu : public ::testing::Test {
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
     modSettings settings;
-    Form1 form{adapter.link(), settings};
+    AboutOpener about;
+    Form1 form{adapter.link(), settings, about};
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {

@@ -392,7 +392,8 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
         modSettings settings;
-        Form1 form(adapter.link(), settings);
+        AboutOpener about;
+        Form1 form(adapter.link(), settings, about);
         ui(form).LogTime->setText("5");
         ASSERT_EQ(ui(form).tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
@@ -412,7 +413,8 @@ TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedDialogs dlg;
     ScriptedAdapter adapter;
     modSettings settings;
-    Form1 form(adapter.link(), settings);
+    AboutOpener about;
+    Form1 form(adapter.link(), settings, about);
     dlg.inputAnswers = {"3", "20"};
     ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
@@ -436,7 +438,8 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
         modSettings settings;
-        Form1 form(adapter.link(), settings);
+        AboutOpener about;
+        Form1 form(adapter.link(), settings, about);
         for (auto [box, timer] : {std::pair{ui(form).LogTime, ui(form).tmrLog},
                                   std::pair{ui(form).RefreshTime, ui(form).tmrRefresh}}) {
             box->setText("7");
@@ -461,7 +464,8 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     AdapterLink simulated(SimulatedAdapter::factory());
     ScriptedDialogs dlg;
     modSettings settings;
-    Form1 form(simulated, settings);
+    AboutOpener about;
+    Form1 form(simulated, settings, about);
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 

@@ -62,6 +62,7 @@ struct Startup {
     ScriptedDialogs dialogs;
     ScriptedAdapter adapter;
     modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
 
     explicit Startup(bool adapterPresent = true) {
@@ -72,7 +73,7 @@ struct Startup {
             adapter.script().reply(dispid::kListFree, list);
             adapter.script().replyResult(dispid::kOpenByName, std::int16_t(0));
         }
-        form = std::make_unique<Form1>(adapter.link(), settings);
+        form = std::make_unique<Form1>(adapter.link(), settings, about);
         form->Form_Load();
     }
     bool opened() const { return !adapter.m_script->callsTo(dispid::kOpenByName).empty(); }
@@ -350,7 +351,8 @@ TEST_F(Form1Startup, FailureRaisedWhileOpeningTheAdapterTakesTheFailurePath) {
     list.raise = QStringLiteral("Adapter driver missing");
     adapter.script().reply(dispid::kListFree, list);
     modSettings settings;
-    Form1 form(adapter.link(), settings);
+    AboutOpener about;
+    Form1 form(adapter.link(), settings, about);
     form.Form_Load();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{QStringLiteral("File Registers.txt : Adapter driver missing")});
@@ -608,7 +610,8 @@ TEST_F(ShippedFiles, WindowStartsAndReadsTheSimulatedChip) {
     ScriptedDialogs dialogs;
     AdapterLink simulated(SimulatedAdapter::factory());
     modSettings settings;
-    Form1 form(simulated, settings);
+    AboutOpener about;
+    Form1 form(simulated, settings, about);
     form.Form_Load();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(settings.nSMBAddr, 36);

@@ -17,7 +17,7 @@ namespace {
 
 class SmbAddress : public ::testing::Test {
   protected:
-    void SetUp() override { form = std::make_unique<Form1>(adapter.link(), settings); }
+    void SetUp() override { form = std::make_unique<Form1>(adapter.link(), settings, about); }
     void TearDown() override { form.reset(); }
 
     // Answers the prompt with `text`; the empty text is what the box gives on Cancel.
@@ -29,6 +29,7 @@ class SmbAddress : public ::testing::Test {
     ScriptedAdapter adapter;
     ScriptedDialogs dialogs;
     modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
 };
 

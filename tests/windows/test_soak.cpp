@@ -79,6 +79,7 @@ class Soak : public ::testing::Test {
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
     AdapterLink simulated{SimulatedAdapter::factory(board)};
     modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
@@ -91,7 +92,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
         {0x20, 0x0055}, {0xFE, 0x0054}, {0xFF, 0x5830}};
     for (auto [code, word] : readOnlyWords) chip()[code] = word;
 
-    form = std::make_unique<Form1>(simulated, settings);
+    form = std::make_unique<Form1>(simulated, settings, about);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up on the simulated adapter showed a dialog";
     rows = rowsOf(*form);
