@@ -1,12 +1,9 @@
 #include "app/Application.h"
 
-#include "adapter/SimulatedAdapter.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformServices.h"
 #include "platform/Services.h"
 #include "windows/Form1.h"
-
-AdapterControlFactory Application::defaultControlFactory() { return SimulatedAdapter::factory(); }
 
 Application::Application(AdapterControlFactory controlFactory)
     : m_previousServices(installServices({&qtDialogs(), &systemPlatform()})),

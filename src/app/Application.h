@@ -15,10 +15,8 @@ class Form1;
 // lives until the object goes; then what was installed before it is back.
 class Application {
   public:
-    // The control the program talks to unless told otherwise: the built-in simulated adapter.
-    static AdapterControlFactory defaultControlFactory();
-
-    explicit Application(AdapterControlFactory controlFactory = defaultControlFactory());
+    // `controlFactory` makes the adapter control of the run, as the command line chose it.
+    explicit Application(AdapterControlFactory controlFactory);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ProgramInfo.h"
@@ -43,18 +44,22 @@ Form2::Form2(AdapterLink& adapter, const modSettings& settings, QWidget* parent)
     resize(twips(16425), twips(9270));
     m_background = drawBackground(size());
 
-    auto* column0 = makeColumn();
+    auto* column0 = makeColumn(0);
     column0->setGeometry(twips(120), twips(720), twips(2535), twips(7215));
     Reg2_i.push_back(column0);
 }
 
-Reg2* Form2::makeColumn() {
-    return new Reg2(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }}, this);
+Reg2* Form2::makeColumn(int index) {
+    // The address is read at each access, as the main window's rows read it.
+    auto* column =
+        new Reg2(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }}, this);
+    column->setObjectName(controlName("Reg2_i", index));
+    return column;
 }
 
 Reg2* Form2::addColumn(int index) {
     const Reg2* previous = Reg2_i[index - 1];
-    auto* column = makeColumn();
+    auto* column = makeColumn(index);
     column->setGeometry(previous->x() + previous->width(), previous->y(), previous->width(),
                         previous->height());
     column->show();

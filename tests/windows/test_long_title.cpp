@@ -82,13 +82,14 @@ TEST_F(LongTitle, TestRegisterWindowStartsAndReadsAtOnce) {
     Form2 window(adapter.link(), settings);
     window.Form_Load();
     const qint64 startMs = shownAfter(window, clock);
-    ASSERT_EQ(window.Reg2_i.size(), 2u);
+    ASSERT_EQ(columnsOf(window).size(), 2u);
 
-    const qint64 readMs = clickAndRepaint(readButton(*window.Reg2_i[0]), window);
+    const qint64 readMs = clickAndRepaint(readButton(*columnOf(window, 0)), window);
 
     EXPECT_TRUE(dlg.shown.empty());
-    EXPECT_EQ(window.Reg2_i[0]->Value(), "A5");
-    regtest::expectTitleFits(frame(*window.Reg2_i[0]), title, window.Reg2_i[0]->Caption(), false);
+    EXPECT_EQ(columnOf(window, 0)->Value(), "A5");
+    regtest::expectTitleFits(frame(*columnOf(window, 0)), title, columnOf(window, 0)->Caption(),
+                             false);
     EXPECT_LT(startMs, kStartBoundMs) << "start-up took " << startMs << " ms";
     EXPECT_LT(readMs, kReadBoundMs) << "a Read took " << readMs << " ms";
 }
