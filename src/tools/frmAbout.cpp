@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,11 +2,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
-#include <QLabel>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+class QLabel;
 
 // The About window: version, last-modified date of the program file and the texts of the version
 // block. One window serves the run, made and opened by the run's AboutOpener: a click on the OK

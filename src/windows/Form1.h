@@ -1,22 +1,22 @@
 #pragma once
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/CommonDialog.h"
-#include "platform/Dialogs.h"
-#include "platform/WindowTimer.h"
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 
 class AboutOpener;
 class AdapterLink;
+class CommonDialog;
 class Reg1;
+class WindowTimer;
 class frmI2COnSMB;
 struct modSettings;
 
@@ -49,6 +49,13 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The window's parts, made by the constructor in this order: the column beside the rows
+    // (test-mode box, the two timed jobs' controls and their timers), the menus, and the
+    // connections of the column's controls to their handlers.
+    void addJobColumn(QWidget* client);
+    void addMenus();
+    void connectControls();
+
     // Shut-down: stops both timers and closes the adapter.
     void Form_Unload();
 

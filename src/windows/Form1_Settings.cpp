@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"

@@ -1,13 +1,17 @@
 // The two periodic jobs of the main window: refreshing (Write All on a timer) and read logging
 // (Read All and one log line on a timer).
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QStringList>
 #include <exception>
 #include <functional>
 
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
+#include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
 #include "windows/BulkRows.h"
 #include "windows/Form1.h"

@@ -1,7 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QByteArray>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -9,6 +14,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/CommonDialog.h"
+#include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
 #include "support/FindChild.h"
 #include "support/RegisterControls.h"
