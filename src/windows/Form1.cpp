@@ -21,6 +21,7 @@
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "platform/WindowTimer.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/BannerClient.h"
 #include "windows/DefinitionReader.h"
@@ -250,7 +251,7 @@ void Form1::Form_Load() {
             QStringLiteral("Settings"), QStringLiteral("SMBAddr"), kChargerSmbAddr,
             programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
         const auto smbAddr = static_cast<std::int32_t>(ini.value);
-        if (smbAddr < -32768 || smbAddr > 32767)
+        if (!word16::fitsSigned(smbAddr))
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
                               .arg(ini.text, QString::fromLatin1(kIniFile)));
         m_settings.nSMBAddr = static_cast<std::int16_t>(smbAddr);
@@ -259,7 +260,7 @@ void Form1::Form_Load() {
         while (!file.atEnd()) {
             const DefinitionRecord record = file.readRecord();
             if (record.isComment()) continue;
-            if (i > 32767) throw Failure(QStringLiteral("more than 32768 registers"));
+            if (i > word16::kMax) throw Failure(QStringLiteral("more than 32768 registers"));
             Reg1* row = i == 0 ? Reg1_i[0] : addRow(i);
             const QString& sType = record.items[kTypeItem];
             row->setCaption(record.items[kCaptionItem]);
@@ -280,7 +281,8 @@ void Form1::Form_Load() {
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
     } catch (const std::exception& e) {
-        dialogs().message(QStringLiteral("File Registers.txt : ") + failureText(e));
+        dialogs().message(fileFailureText(
+            QStringLiteral("File ") + QString::fromLatin1(kRegisterFile), failureText(e)));
     }
 }
 

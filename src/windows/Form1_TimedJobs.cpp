@@ -10,8 +10,10 @@
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/NumericText.h"
 #include "platform/WindowTimer.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/BulkRows.h"
 #include "windows/Form1.h"
@@ -61,7 +63,7 @@ void intervalFromPrompt(const QString& prompt, std::int16_t& seconds, WindowTime
     const double number = numtext::leadingNumber(answer);  // Cancel and no number give 0
     if (number > 0) {
         const double rounded = numtext::roundHalfEven(number);
-        if (rounded > 32767) return;
+        if (rounded > word16::kMax) return;
         seconds = static_cast<std::int16_t>(rounded);
     }
     const std::int32_t ms = std::int32_t(seconds) * 1000;
@@ -143,7 +145,7 @@ void Form1::tmrLog_Timer() {
         logline::append(sLogFile, text.toLocal8Bit());
     } catch (const Failure& f) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        dialogs().message(sLogFile + QStringLiteral(" : ") + f.description());
+        dialogs().message(fileFailureText(sLogFile, f.description()));
     }
 }
 

@@ -1,6 +1,7 @@
 // Typed register values, Read All and Write All of the main window.
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/BulkRows.h"
 #include "windows/Form1.h"
@@ -53,6 +54,6 @@ std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t 
     if (v < sMin) v = sMin;
     if (v > sMax) v = sMax;
     const std::int32_t masked = static_cast<std::int32_t>(v) & std::int32_t(nMask);
-    if (masked < -32768 || masked > 32767) throw Failure(QStringLiteral("Overflow"));
+    if (!word16::fitsSigned(masked)) throw Failure(QStringLiteral("Overflow"));
     return static_cast<std::int16_t>(masked);
 }

@@ -6,6 +6,7 @@
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
@@ -86,7 +87,7 @@ void Form2::Form_Load() {
         }
         file.close();
     } catch (const Failure& f) {
-        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" : ") + f.description());
+        dialogs().message(fileFailureText(QStringLiteral("File ") + name, f.description()));
     }
 }
 
