@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
+#include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedPlatform.h"
 #include "tools/AboutOpener.h"
