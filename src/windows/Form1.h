@@ -22,11 +22,11 @@ struct modSettings;
 
 // The start-up window "Registers": one register row per record of "Registers.txt", the bulk
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
-// Its handlers are split over several files by job (start-up, bulk and timers, settings files
-// and address, tool windows). It reaches the adapter through the link it is given and hands that
-// on to its rows and tool windows; its rows read the SMBus address from the settings it is given,
-// and it opens the About window of the run through the opener it is given. Every control carries
-// its name as its object name.
+// Its handlers are split over several files by job (start-up, typed values with Read All and
+// Write All, the timed jobs, settings files and address, tool windows). It reaches the adapter
+// through the link it is given and hands that on to its rows and tool windows; its rows read the
+// SMBus address from the settings it is given, and it opens the About window of the run through the
+// opener it is given. Every control carries its name as its object name.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
