@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -15,9 +17,12 @@
 #include "adapter/frmUSB.h"
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
+#include "platform/Services.h"
+#include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SilentDialogs.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
 #include "windows/modSettings.h"
 
@@ -39,6 +44,16 @@ const std::shared_ptr<SimulatedBoard>& board() {
 AdapterLink& simulated() {
     static AdapterLink link(SimulatedAdapter::factory(board()));
     return link;
+}
+
+modSettings& settings() {
+    static modSettings s;
+    return s;
+}
+
+AboutOpener& about() {
+    static AboutOpener opener;
+    return opener;
 }
 
 // A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
@@ -101,7 +116,7 @@ class LoadedForm {
   public:
     explicit LoadedForm(int rows) : folder(rows) {
         silentDialogs().clear();
-        form = std::make_unique<Form1>(simulated());
+        form = std::make_unique<Form1>(simulated(), settings(), about());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -137,7 +152,7 @@ void BM_StartUp(benchmark::State& state) {
     ProgramFolder folder(rows);
     silentDialogs().clear();
     for (auto _ : state) {
-        auto form = std::make_unique<Form1>(simulated());
+        auto form = std::make_unique<Form1>(simulated(), settings(), about());
         form->Form_Load();
         form->show();
         QApplication::processEvents();
@@ -184,7 +199,7 @@ void BM_BareReadWord(benchmark::State& state) {
         changeChipWords(rows, ++round);
         for (int i = 0; i < rows; ++i) {
             std::int16_t word = 0;
-            std::int16_t target = modSettings::nSMBAddr;
+            std::int16_t target = settings().nSMBAddr;
             if (simulated().usb().ReadSMBusWord_(std::uint8_t(i), word, target) != 0) ++failures;
             benchmark::DoNotOptimize(word);
         }
@@ -258,9 +273,9 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(quietOffscreen);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    setDialogs(&silentDialogs());
+    installServices({&silentDialogs(), nullptr});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    setDialogs(nullptr);
+    installServices({});
     return 0;
 }

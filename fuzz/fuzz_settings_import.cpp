@@ -16,11 +16,14 @@
 #include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
+#include "platform/Services.h"
 #include "registers/Reg1.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SilentDialogs.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
+#include "windows/modSettings.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ struct Setup {
     QTemporaryDir dir;
     ScriptedPlatform machine;
     AdapterLink simulated{SimulatedAdapter::factory()};
+    modSettings settings;
+    AboutOpener about;
     SilentDialogs dialogs;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;  // the window's rows, found by their names
@@ -86,8 +91,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "Option,&H12,,,1\r\n");
     registers.close();
     setup->machine.folder = setup->dir.path();
-    setDialogs(&setup->dialogs);
-    setup->form = std::make_unique<Form1>(setup->simulated);
+    Services services = installedServices();
+    services.dialogs = &setup->dialogs;
+    installServices(services);
+    setup->form = std::make_unique<Form1>(setup->simulated, setup->settings, setup->about);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");
     while (auto* row =

@@ -1,26 +1,22 @@
 #include "app/Application.h"
 
-#include "adapter/SimulatedAdapter.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformServices.h"
+#include "platform/Services.h"
 #include "windows/Form1.h"
 
-AdapterControlFactory Application::defaultControlFactory() { return SimulatedAdapter::factory(); }
-
 Application::Application(AdapterControlFactory controlFactory)
-    : m_previousPlatform(setPlatform(&systemPlatform())),
-      m_previousDialogs(setDialogs(&qtDialogs())),
+    : m_previousServices(installServices({&qtDialogs(), &systemPlatform()})),
       m_adapter(std::move(controlFactory)) {}
 
 Application::~Application() {
     // The main window uses the link; it goes first if the run ended with it still open.
     delete m_mainWindow.data();
-    setDialogs(m_previousDialogs);
-    setPlatform(m_previousPlatform);
+    installServices(m_previousServices);
 }
 
 void Application::start() {
-    m_mainWindow = new Form1(m_adapter);
+    m_mainWindow = new Form1(m_adapter, m_settings, m_about);
     m_mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_mainWindow->Form_Load();
     m_mainWindow->show();

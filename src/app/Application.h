@@ -3,21 +3,20 @@
 
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
+#include "platform/Services.h"
+#include "tools/AboutOpener.h"
+#include "windows/modSettings.h"
 
-class Dialogs;
 class Form1;
-class PlatformServices;
 
 // The one place that wires the program: it installs the system's platform services and the Qt
-// dialogs, holds the adapter link with the control factory of the run, and makes the main window
-// with what it uses. Everything it makes lives until the object goes; then what was installed
-// before it is back.
+// dialogs, holds the adapter link with the control factory of the run, the settings of the run and
+// the opener of the About window, and makes the main window with what it uses. Everything it makes
+// lives until the object goes; then what was installed before it is back.
 class Application {
   public:
-    // The control the program talks to unless told otherwise: the built-in simulated adapter.
-    static AdapterControlFactory defaultControlFactory();
-
-    explicit Application(AdapterControlFactory controlFactory = defaultControlFactory());
+    // `controlFactory` makes the adapter control of the run, as the command line chose it.
+    explicit Application(AdapterControlFactory controlFactory);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -27,8 +26,9 @@ class Application {
     void start();
 
   private:
-    PlatformServices* m_previousPlatform;
-    Dialogs* m_previousDialogs;
+    Services m_previousServices;
     AdapterLink m_adapter;
+    modSettings m_settings;
+    AboutOpener m_about;
     QPointer<Form1> m_mainWindow;
 };

@@ -5,7 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
-#include <utility>
+
+#include "platform/Services.h"
 
 #include "platform/ProgramInfo.h"
 
@@ -56,8 +57,6 @@ class QtDialogs final : public Dialogs {
     void beep() override { QApplication::beep(); }
 };
 
-Dialogs* g_dialogs = nullptr;
-
 }  // namespace
 
 Dialogs& qtDialogs() {
@@ -65,9 +64,10 @@ Dialogs& qtDialogs() {
     return d;
 }
 
-Dialogs& dialogs() { return g_dialogs ? *g_dialogs : qtDialogs(); }
-
-Dialogs* setDialogs(Dialogs* d) { return std::exchange(g_dialogs, d); }
+Dialogs& dialogs() {
+    Dialogs* installed = installedServices().dialogs;
+    return installed ? *installed : qtDialogs();
+}
 
 QString qtFileFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));

@@ -24,11 +24,9 @@ class Dialogs {
     virtual void beep() = 0;
 };
 
-// The dialogs in use: the installed ones, or the Qt implementation while none are.
+// The dialogs in use: the installed ones (platform/Services.h), or the Qt implementation while
+// none are.
 Dialogs& dialogs();
-// Installs `d` (not owned; nullptr puts the Qt implementation back) and returns what was
-// installed before (nullptr: the Qt implementation).
-Dialogs* setDialogs(Dialogs* d);
 // The Qt implementation.
 Dialogs& qtDialogs();
 

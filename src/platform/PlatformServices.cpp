@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "VersionInfo.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ class SystemPlatform final : public PlatformServices {
     QString shortDateFormat() override { return QString::fromLocal8Bit(nl_langinfo(D_FMT)); }
 };
 
-PlatformServices* g_installed = nullptr;
-
 }  // namespace
 
 PlatformServices& systemPlatform() {
@@ -48,10 +47,7 @@ PlatformServices& systemPlatform() {
     return p;
 }
 
-PlatformServices& platform() { return g_installed ? *g_installed : systemPlatform(); }
-
-PlatformServices* setPlatform(PlatformServices* services) {
-    PlatformServices* previous = g_installed;
-    g_installed = services;
-    return previous;
+PlatformServices& platform() {
+    PlatformServices* installed = installedServices().platform;
+    return installed ? *installed : systemPlatform();
 }

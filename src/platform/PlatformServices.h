@@ -41,10 +41,8 @@ class PlatformServices {
     virtual QString shortDateFormat() = 0;
 };
 
-// The services in use: the installed ones, or the system implementation while none are.
+// The services in use: the installed ones (platform/Services.h), or the system implementation
+// while none are.
 PlatformServices& platform();
-// Installs `services` (not owned; nullptr puts the system implementation back) and returns what
-// was installed before (nullptr: the system implementation).
-PlatformServices* setPlatform(PlatformServices* services);
 // The system implementation.
 PlatformServices& systemPlatform();

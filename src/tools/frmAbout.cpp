@@ -1,15 +1,14 @@
 #include "tools/frmAbout.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadialGradient>
 #include <chrono>
 #include <filesystem>
@@ -23,8 +22,6 @@
 #include "platform/Twips.h"
 
 namespace {
-
-QPointer<frmAbout> g_window;
 
 void makeWhite(QWidget* w) {
     QPalette pal = w->palette();
@@ -129,24 +126,6 @@ QString programFilePath() {
                                      programinfo::executableSuffix());
 }
 
-void frmAbout::Open() {
-    if (!g_window) {
-        static bool endsWithProgram = false;
-        if (!endsWithProgram && QCoreApplication::instance()) {
-            // A hidden About window goes away with the program.
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                             QCoreApplication::instance(), [] { delete g_window.data(); });
-            endsWithProgram = true;
-        }
-        g_window = new frmAbout;
-        g_window->Form_Load();
-    }
-    QPointer<frmAbout> w = g_window;
-    w->exec();
-    // Closed through its frame: destroyed now, so the next opening builds and loads it afresh.
-    if (w && w->m_closed) delete w.data();
-}
-
 void frmAbout::Form_Load() {
     const ProgramVersion info = platform().version();
 
@@ -190,7 +169,6 @@ void frmAbout::keyPressEvent(QKeyEvent* event) {
 
 void frmAbout::closeEvent(QCloseEvent* event) {
     m_closed = true;
-    if (g_window == this) g_window = nullptr;
     QDialog::closeEvent(event);
     if (event->isAccepted()) deleteLater();
 }

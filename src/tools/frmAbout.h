@@ -2,23 +2,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
-#include <QLabel>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+
 // The About window: version, last-modified date of the program file and the texts of the version
-// block. One window serves the run: the first opening creates and loads it, a click on the OK
+// block. One window serves the run, made and opened by the run's AboutOpener: a click on the OK
 // picture hides it as it is, closing it through its frame destroys it. Its controls carry their
 // names as object names.
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
-    // The opening: creates and loads the window when there is none, then shows it modally with no
-    // owner. Returns once the window has been hidden or destroyed.
-    static void Open();
-
     ~frmAbout() override;
 
   protected:
@@ -43,6 +40,7 @@ class frmAbout : public QDialog {
         bool m_pressed = false;
     };
 
+    friend class AboutOpener;
     frmAbout();
     void Form_Load();
     void AboutOK_Click();

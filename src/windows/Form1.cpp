@@ -1,19 +1,19 @@
 #include "windows/Form1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeySequence>
-#include <QLinearGradient>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <tuple>
 
 #include "adapter/AdapterLink.h"
 #include "adapter/ChargerAddress.h"
 #include "adapter/frmUSB.h"
+#include "platform/CommonDialog.h"
 #include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/FailureText.h"
@@ -21,9 +21,13 @@
 #include "platform/PlainFile.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
+#include "platform/WindowTimer.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
+#include "windows/BannerClient.h"
 #include "windows/DefinitionReader.h"
 #include "windows/RegisterTypes.h"
+#include "windows/WrappingCheckBox.h"
 #include "windows/modSettings.h"
 
 namespace {
@@ -48,29 +52,6 @@ const char* const kIniFile = "tz58306.ini";
 // Labels and check boxes keep their own (light) background on the black client area.
 void opaque(QWidget* w) { w->setAutoFillBackground(true); }
 
-// A check box whose caption wraps onto a second line inside its (narrow) box, as the column of
-// controls beside the rows needs.
-class WrappingCheckBox : public QCheckBox {
-  public:
-    using QCheckBox::QCheckBox;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const QString caption = opt.text;
-        opt.text.clear();
-        p.drawControl(QStyle::CE_CheckBox, opt);
-        const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, this);
-        const QRect textRect = rect().adjusted(indicator.right() + 4, 0, 0, 0);
-        p.drawItemText(textRect,
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                       opt.palette, isEnabled(), caption, QPalette::WindowText);
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
 // One timed job's controls in the column beside the rows: its check box at `top`, its seconds
 // box (at most 2 characters, "10" at first) below it and the "seconds" label beside that box.
 std::tuple<QCheckBox*, QLineEdit*, QLabel*> addJobControls(QWidget* client, const QString& caption,
@@ -92,60 +73,13 @@ std::tuple<QCheckBox*, QLineEdit*, QLabel*> addJobControls(QWidget* client, cons
     return {check, seconds, label};
 }
 
-// The client area: black, with a banner across the strip above the first row. Decoration only.
-class BannerClient : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        p.setRenderHint(QPainter::Antialiasing);
-
-        const QRectF band(twips(kRowLeft), twips(90), twips(kRowWidth), twips(540));
-        QLinearGradient g(band.topLeft(), band.topRight());
-        g.setColorAt(0.0, QColor(0x10, 0x30, 0x60));
-        g.setColorAt(0.6, QColor(0x10, 0x70, 0x80));
-        g.setColorAt(1.0, QColor(0x20, 0x20, 0x20));
-        QPainterPath rounded;
-        rounded.addRoundedRect(band, 6, 6);
-        p.fillPath(rounded, g);
-
-        // A battery with a charge bolt at the left end of the band.
-        const qreal h = band.height() * 0.56;
-        const QRectF cell(band.left() + h * 0.4, band.center().y() - h / 2, h * 1.7, h);
-        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(cell, 3, 3);
-        p.fillRect(QRectF(cell.right(), cell.center().y() - h / 5, h / 6, h / 2.5),
-                   QColor(0xE0, 0xE0, 0xE0));
-        QPolygonF bolt;
-        const QPointF c = cell.center();
-        bolt << c + QPointF(h * 0.10, -h * 0.38) << c + QPointF(-h * 0.22, h * 0.06)
-             << c + QPointF(0, h * 0.06) << c + QPointF(-h * 0.10, h * 0.38)
-             << c + QPointF(h * 0.22, -h * 0.06) << c + QPointF(0, -h * 0.06);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xFF, 0xD0, 0x40));
-        p.drawPolygon(bolt);
-
-        QFont f = font();
-        f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 1.5);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        const QRectF text = band.adjusted(cell.right() - band.left() + h * 0.6, 0, 0, 0);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("tz58306  Battery Charger  \u2013  Register Map"));
-    }
-};
-
 }  // namespace
 
-Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_adapter(adapter) {
+Form1::Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about, QWidget* parent)
+    : QMainWindow(parent), m_adapter(adapter), m_settings(settings), m_about(about) {
     setWindowTitle(QStringLiteral("Registers"));
 
-    auto* client = new BannerClient(this);
+    auto* client = new BannerClient(QRect(kRowLeft, 90, kRowWidth, 540), this);
     setCentralWidget(client);
 
     // Created in tab order: row 0 (with its own controls), then the column at the right.
@@ -155,6 +89,16 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     Reg1_i.push_back(row0);
     connectRow(row0, 0);
 
+    addJobColumn(client);
+    CommonDialog1 = new CommonDialog(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    addMenus();
+    connectControls();
+
+    resize(twips(kClientWidth), twips(kClientHeight) + menuBar()->sizeHint().height());
+}
+
+void Form1::addJobColumn(QWidget* client) {
     Check1 = new QCheckBox(QStringLiteral("Test mode"), client);
     place(Check1, 11880, 240, 735, 975);
     Check1->setFocusPolicy(Qt::NoFocus);
@@ -176,9 +120,20 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     tmrLog->setInterval(10000);
     tmrRefresh = new WindowTimer(this);
     tmrRefresh->setInterval(10000);
-    CommonDialog1 = new CommonDialog(this);
 
-    // Menus. The four items that the window's own check boxes and seconds boxes stand in for are
+    nameControls({{Check1, "Check1"},
+                  {Log, "Log"},
+                  {LogTime, "LogTime"},
+                  {Label1, "Label1"},
+                  {RefreshWrite, "RefreshWrite"},
+                  {RefreshTime, "RefreshTime"},
+                  {Label2, "Label2"},
+                  {tmrLog, "tmrLog"},
+                  {tmrRefresh, "tmrRefresh"}});
+}
+
+void Form1::addMenus() {
+    // The four items that the window's own check boxes and seconds boxes stand in for are
     // hidden; they keep their handlers and check marks.
     auto item = [this](QMenu* menu, const char* caption, void (Form1::*handler)()) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -224,28 +179,7 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
     for (QAction* off : {mnuReadLog, mnuKeepRefreshing, mnuReadLogInterval, mnuWriteLogInterval})
         off->setVisible(false);
 
-    // Check boxes run their click handler on every change of state; text boxes on every change
-    // of text. The initial texts above are set before these connections, so nothing runs yet.
-    connect(Log, &QCheckBox::stateChanged, this, &Form1::Log_Click);
-    connect(RefreshWrite, &QCheckBox::stateChanged, this, &Form1::RefreshWrite_Click);
-    connect(LogTime, &QLineEdit::textChanged, this, &Form1::LogTime_Change);
-    connect(RefreshTime, &QLineEdit::textChanged, this, &Form1::RefreshTime_Change);
-    connect(tmrLog, &WindowTimer::Timer, this, &Form1::tmrLog_Timer);
-    connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
-
-    resize(twips(kClientWidth), twips(kClientHeight) + menuBar()->sizeHint().height());
-
-    nameControls({{Check1, "Check1"},
-                  {Log, "Log"},
-                  {LogTime, "LogTime"},
-                  {Label1, "Label1"},
-                  {RefreshWrite, "RefreshWrite"},
-                  {RefreshTime, "RefreshTime"},
-                  {Label2, "Label2"},
-                  {tmrLog, "tmrLog"},
-                  {tmrRefresh, "tmrRefresh"},
-                  {CommonDialog1, "CommonDialog1"},
-                  {mnuActions, "mnuActions"},
+    nameControls({{mnuActions, "mnuActions"},
                   {mnuSettings, "mnuSettings"},
                   {mnuOptions, "mnuOptions"},
                   {mnuHelp, "mnuHelp"},
@@ -262,6 +196,17 @@ Form1::Form1(AdapterLink& adapter, QWidget* parent) : QMainWindow(parent), m_ada
                   {mnuHelpAbout, "mnuHelpAbout"}});
 }
 
+void Form1::connectControls() {
+    // Check boxes run their click handler on every change of state; text boxes on every change
+    // of text. The initial texts are set before these connections, so nothing runs yet.
+    connect(Log, &QCheckBox::stateChanged, this, &Form1::Log_Click);
+    connect(RefreshWrite, &QCheckBox::stateChanged, this, &Form1::RefreshWrite_Click);
+    connect(LogTime, &QLineEdit::textChanged, this, &Form1::LogTime_Change);
+    connect(RefreshTime, &QLineEdit::textChanged, this, &Form1::RefreshTime_Change);
+    connect(tmrLog, &WindowTimer::Timer, this, &Form1::tmrLog_Timer);
+    connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
+}
+
 Form1::~Form1() = default;
 
 void Form1::connectRow(Reg1* row, int index) {
@@ -273,8 +218,8 @@ void Form1::connectRow(Reg1* row, int index) {
 
 Reg1* Form1::makeRow(int index) {
     // The address is read at each access: the "SMB Address" item may change it in between.
-    auto* row =
-        new Reg1(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, centralWidget());
+    auto* row = new Reg1(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }},
+                         centralWidget());
     row->setObjectName(controlName("Reg1_i", index));
     row->setProperty(kRowTag, QString());
     return row;
@@ -320,16 +265,16 @@ void Form1::Form_Load() {
 
         const ProfileInt ini = readSmbAddr();
         const auto smbAddr = static_cast<std::int32_t>(ini.value);
-        if (smbAddr < -32768 || smbAddr > 32767)
+        if (!word16::fitsSigned(smbAddr))
             throw Failure(QStringLiteral("the SMBAddr value %1 in %2 does not fit 16 bits")
                               .arg(ini.text, QString::fromLatin1(kIniFile)));
-        modSettings::nSMBAddr = static_cast<std::int16_t>(smbAddr);
+        m_settings.nSMBAddr = static_cast<std::int16_t>(smbAddr);
 
         int i = 0;
         while (!file.atEnd()) {
             const DefinitionRecord record = file.readRecord();
             if (record.isComment()) continue;
-            if (i > 32767) throw Failure(QStringLiteral("more than 32768 registers"));
+            if (i > word16::kMax) throw Failure(QStringLiteral("more than 32768 registers"));
             Reg1* row = i == 0 ? Reg1_i[0] : addRow(i);
             const QString& sType = record.items[kTypeItem];
             row->setCaption(record.items[kCaptionItem]);
@@ -350,7 +295,8 @@ void Form1::Form_Load() {
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
     } catch (const std::exception& e) {
-        dialogs().message(QStringLiteral("File Registers.txt : ") + failureText(e));
+        dialogs().message(fileFailureText(
+            QStringLiteral("File ") + QString::fromLatin1(kRegisterFile), failureText(e)));
     }
 }
 

@@ -1,32 +1,37 @@
 #pragma once
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/CommonDialog.h"
-#include "platform/Dialogs.h"
-#include "platform/WindowTimer.h"
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 
+class AboutOpener;
 class AdapterLink;
+class CommonDialog;
 class Reg1;
+class WindowTimer;
 class frmI2COnSMB;
+struct modSettings;
 
 // The start-up window "Registers": one register row per record of "Registers.txt", the bulk
 // read/write, logging and refresh controls, and the menus that reach the rest of the program.
-// Its handlers are split over several files by job (start-up, bulk and timers, settings files
-// and address, tool windows). It reaches the adapter through the link it is given and hands that
-// on to its rows and tool windows. Every control carries its name as its object name.
+// Its handlers are split over several files by job (start-up, typed values with Read All and
+// Write All, the timed jobs, settings files and address, tool windows). It reaches the adapter
+// through the link it is given and hands that on to its rows and tool windows; its rows read the
+// SMBus address from the settings it is given, and it opens the About window of the run through the
+// opener it is given. Every control carries its name as its object name.
 class Form1 : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Form1(AdapterLink& adapter, QWidget* parent = nullptr);
+    Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // Start-up: builds the rows, reads the SMBus address, opens the adapter.
@@ -44,6 +49,13 @@ class Form1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The window's parts, made by the constructor in this order: the column beside the rows
+    // (test-mode box, the two timed jobs' controls and their timers), the menus, and the
+    // connections of the column's controls to their handlers.
+    void addJobColumn(QWidget* client);
+    void addMenus();
+    void connectControls();
+
     // Shut-down: stops both timers and closes the adapter.
     void Form_Unload();
 
@@ -74,7 +86,7 @@ class Form1 : public QMainWindow {
     void mnuI2COnSMB_Click();
     void mnuHelpAbout_Click();
 
-    // A new row, reaching the chip through this window's link at the address in modSettings.
+    // A new row, reaching the chip through this window's link at the address in its settings.
     Reg1* makeRow(int index);
     // Creates row `index` (1, 2, ...) as a copy of element 0's placement; element 0 exists.
     Reg1* addRow(int index);
@@ -121,6 +133,8 @@ class Form1 : public QMainWindow {
     QAction* mnuHelpAbout = nullptr;
 
     AdapterLink& m_adapter;
+    modSettings& m_settings;
+    AboutOpener& m_about;
     // The one I2C tool window; it has no owner and outlives this window's menu, and it deletes
     // itself when the user closes it, which empties the pointer.
     QPointer<frmI2COnSMB> m_i2cWindow;

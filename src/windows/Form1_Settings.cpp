@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/NumericText.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/Form1.h"
 #include "windows/SettingsFile.h"
@@ -15,7 +18,7 @@ const QString kBrowseTitle = QStringLiteral("Select File...");
 const QString kSettingsFilter = QStringLiteral("Settings file(*.txt)|*.txt");
 
 void showFileFailure(const QString& path, const Failure& f) {
-    dialogs().message(path + QStringLiteral(" : ") + f.description());
+    dialogs().message(fileFailureText(path, f.description()));
 }
 }  // namespace
 
@@ -55,7 +58,7 @@ void Form1::mnuImport_Click() {
 void Form1::mnuSMBAddr_Click() {
     const QString defaultText =
         QStringLiteral("0x") +
-        QString::number(static_cast<std::uint16_t>(modSettings::nSMBAddr), 16).toUpper();
+        QString::number(static_cast<std::uint16_t>(m_settings.nSMBAddr), 16).toUpper();
     QString answer =
         dialogs().inputBox(QStringLiteral("Enter SMB address in hex units. Example 0x12"),
                            QStringLiteral("SMB address"), defaultText);
@@ -64,5 +67,5 @@ void Form1::mnuSMBAddr_Click() {
     const double number = numtext::leadingNumber(answer);
     if (!(number > 0)) return;
     const double rounded = numtext::roundHalfEven(number);
-    if (rounded <= 32767) modSettings::nSMBAddr = static_cast<std::int16_t>(rounded);
+    if (rounded <= word16::kMax) m_settings.nSMBAddr = static_cast<std::int16_t>(rounded);
 }

@@ -3,8 +3,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
@@ -37,23 +39,28 @@ QPixmap drawBackground(const QSize& size) {
 
 }  // namespace
 
-Form2::Form2(AdapterLink& adapter, QWidget* parent) : QWidget(parent), m_adapter(adapter) {
+Form2::Form2(AdapterLink& adapter, const modSettings& settings, QWidget* parent)
+    : QWidget(parent), m_adapter(adapter), m_settings(settings) {
     setWindowTitle(QStringLiteral("Test registers"));
     resize(twips(16425), twips(9270));
     m_background = drawBackground(size());
 
-    auto* column0 = makeColumn();
+    auto* column0 = makeColumn(0);
     column0->move(twips(120), twips(720));  // a column has its own size
     Reg2_i.push_back(column0);
 }
 
-Reg2* Form2::makeColumn() {
-    return new Reg2(RegisterContext{m_adapter, [] { return modSettings::nSMBAddr; }}, this);
+Reg2* Form2::makeColumn(int index) {
+    // The address is read at each access, as the main window's rows read it.
+    auto* column =
+        new Reg2(RegisterContext{m_adapter, [&s = m_settings] { return s.nSMBAddr; }}, this);
+    column->setObjectName(controlName("Reg2_i", index));
+    return column;
 }
 
 Reg2* Form2::addColumn(int index) {
     const Reg2* previous = Reg2_i[index - 1];
-    auto* column = makeColumn();
+    auto* column = makeColumn(index);
     column->setGeometry(previous->x() + previous->width(), previous->y(), previous->width(),
                         previous->height());
     column->show();
@@ -80,7 +87,7 @@ void Form2::Form_Load() {
         }
         file.close();
     } catch (const Failure& f) {
-        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" : ") + f.description());
+        dialogs().message(fileFailureText(QStringLiteral("File ") + name, f.description()));
     }
 }
 

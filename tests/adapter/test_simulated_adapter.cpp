@@ -8,7 +8,6 @@
 #include "adapter/AdapterLink.h"
 #include "adapter/SimulatedAdapter.h"
 #include "adapter/frmUSB.h"
-#include "app/Application.h"
 
 namespace {
 
@@ -287,11 +286,6 @@ TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
     std::int16_t wordAddr = 0, size = 2;
     QString text;
     EXPECT_EQ(usb().I2CReadBlock(wordAddr, size, text, chip), kSimNotSupported);
-}
-
-TEST(DefaultAdapterControl, IsTheSimulatedAdapter) {
-    const auto control = Application::defaultControlFactory()();
-    EXPECT_NE(dynamic_cast<SimulatedAdapter*>(control.get()), nullptr);
 }
 
 }  // namespace

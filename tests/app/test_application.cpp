@@ -6,14 +6,18 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "adapter/DispIds.h"
 #include "app/Application.h"
 #include "registers/Reg1.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestFiles.h"
+#include "support/ToolControls.h"
 #include "windows/Form1.h"
 
 namespace {
@@ -86,6 +90,39 @@ TEST(Application, MainWindowItStartsReachesTheControlItWasGiven) {
     EXPECT_TRUE(main.isNull());
     EXPECT_EQ(adapter.script().dispIds().back(), dispid::kClose);
     EXPECT_EQ(adapter.script().instancesAlive, 0);
+}
+
+TEST(Application, AboutWindowOutlivesTheMainWindowAndEndsWithTheRun) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_NO_FATAL_FAILURE(writeBytes(dir.filePath("Registers.txt"), "A,&H12,,,1\r\n"));
+    ScriptedAdapter adapter;
+    QPointer<frmAbout> about;
+    {
+        Application app(adapter.factory());
+        ScriptedPlatform machine;
+        machine.folder = dir.path();
+        ScriptedDialogs dlg;
+        app.start();
+        const auto windows = mainWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        QPointer<Form1> main = windows[0];
+
+        // Opened from the menu and hidden with its OK picture.
+        QTimer::singleShot(0, [&] {
+            about = aboutWindow();
+            if (about) QTest::mouseClick(ui(*about).AboutOK, Qt::LeftButton);
+        });
+        ui(*main).mnuHelpAbout->trigger();
+        ASSERT_FALSE(about.isNull());
+        EXPECT_FALSE(about->isVisible());
+
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(main.isNull());
+        EXPECT_FALSE(about.isNull()) << "closing the main window destroyed the About window";
+    }
+    EXPECT_TRUE(about.isNull()) << "the hidden About window outlived the run";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/Hourglass.h"
 #include "support/Installed.h"
 #include "support/SilentDialogs.h"
+#include "support/ScriptedPlatform.h"
 #include "support/TestFiles.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
@@ -131,6 +132,21 @@ TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
         ScopedDialogs installed(scripted);
         EXPECT_EQ(&dialogs(), &scripted);
     }
+    EXPECT_EQ(&dialogs(), &qt);
+}
+
+TEST(Dialogs, EachScopedInstallerPutsBackOnlyItsOwnService) {
+    Dialogs& qt = dialogs();
+    PlatformServices& system = platform();
+    NullDialogs scripted;
+    auto installedDialogs = std::make_unique<ScopedDialogs>(scripted);
+    auto machine = std::make_unique<ScriptedPlatform>();
+    // Ended before the platform double installed after it: the double stays.
+    installedDialogs.reset();
+    EXPECT_EQ(&dialogs(), &qt);
+    EXPECT_EQ(&platform(), machine.get());
+    machine.reset();
+    EXPECT_EQ(&platform(), &system);
     EXPECT_EQ(&dialogs(), &qt);
 }
 

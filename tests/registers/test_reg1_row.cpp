@@ -14,7 +14,6 @@
 #include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
-#include "windows/modSettings.h"
 
 namespace {
 
@@ -43,12 +42,11 @@ std::string bitColours(Reg1& row) {
 class Reg1Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        modSettings::nSMBAddr = 0x24;
+        adapter.settings.nSMBAddr = 0x24;
         row.setAddress(0x12);
     }
     void TearDown() override {
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "pointer not restored";
-        modSettings::nSMBAddr = 0;
     }
 
     void replyRead(std::int32_t result, std::int16_t word = 0) {

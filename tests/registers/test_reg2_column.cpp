@@ -14,7 +14,6 @@
 #include "registers/RegisterTestUtil.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
-#include "windows/modSettings.h"
 
 namespace {
 
@@ -44,12 +43,11 @@ QStringList captions(const Reg2& col) {
 class Reg2Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        modSettings::nSMBAddr = 0x24;
+        adapter.settings.nSMBAddr = 0x24;
         col.setAddress(1);
     }
     void TearDown() override {
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "pointer not restored";
-        modSettings::nSMBAddr = 0;
     }
     void replyRead(std::int32_t result, std::int16_t word = 0) {
         regtest::replyRead(adapter, result, word);

@@ -100,7 +100,7 @@ void Form1Fixture::load(const QByteArray& registers) {
         *args[1].ref = AutomationValue(it->second);
         return AutomationValue(std::int16_t(0));
     };
-    form = std::make_unique<Form1>(adapter.link());
+    form = std::make_unique<Form1>(adapter.link(), settings, about);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up showed: " << dlg.shown[0].text.toStdString();
     adapter.script().calls.clear();

@@ -1,7 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QByteArray>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -9,13 +14,17 @@
 #include <map>
 #include <memory>
 
+#include "platform/CommonDialog.h"
+#include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
 #include "support/FindChild.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedControl.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "tools/AboutOpener.h"
 #include "windows/Form1.h"
+#include "windows/modSettings.h"
 
 // The main window's controls, found by their names: a test clicks, triggers and types into them as
 // the user does (`ui(form).mnuReadAll->trigger()`, `ui(form).Log->click()`) and reads what they
@@ -95,5 +104,7 @@ class Form1Fixture : public ::testing::Test {
     ScriptedAdapter adapter;
     std::map<int, std::int16_t> chip;
     std::int16_t readFailure = -7;
+    modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
 };

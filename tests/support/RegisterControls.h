@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <vector>
 
 #include "registers/BitButton.h"
 #include "registers/Reg1.h"
@@ -33,5 +34,16 @@ inline QLabel* noteLabel(const Reg1& row) { return child<QLabel>(row, "lblNotes"
 // The test-register column.
 inline QCheckBox* bitBox(const Reg2& col, int i) {
     return child<QCheckBox>(col, "chkTestMode0", i);
+}
+
+// The columns of the test-register window, element 0 first, and one of them.
+inline std::vector<Reg2*> columnsOf(const QWidget& window) {
+    std::vector<Reg2*> columns;
+    while (auto* col = window.findChild<Reg2*>(controlName("Reg2_i", int(columns.size()))))
+        columns.push_back(col);
+    return columns;
+}
+inline Reg2* columnOf(const QWidget& window, int index) {
+    return child<Reg2>(window, "Reg2_i", index);
 }
 inline QLabel* prefixLabel(const Reg2& col) { return child<QLabel>(col, "Label47"); }

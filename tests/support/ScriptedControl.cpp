@@ -2,7 +2,6 @@
 
 #include "adapter/frmUSB.h"
 #include "platform/Failure.h"
-#include "windows/modSettings.h"
 
 std::vector<ControlScript::Call> ControlScript::callsTo(int dispId) const {
     std::vector<Call> out;
@@ -62,5 +61,5 @@ AdapterControlFactory ScriptedAdapter::factory() const {
 frmUSB& ScriptedAdapter::usb() { return m_link.usb(); }
 
 RegisterContext ScriptedAdapter::registerContext() {
-    return {m_link, [] { return modSettings::nSMBAddr; }};
+    return {m_link, [&s = settings] { return s.nSMBAddr; }};
 }

@@ -10,6 +10,7 @@
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
 #include "registers/RegisterContext.h"
+#include "windows/modSettings.h"
 
 class frmUSB;
 
@@ -73,10 +74,12 @@ class ScriptedAdapter {
     // The adapter window of the link, made at its first use.
     frmUSB& usb();
     // What a register row or column is given by its window: this link and the SMBus address in
-    // modSettings, read at each access.
+    // `settings`, read at each access.
     RegisterContext registerContext();
 
     std::shared_ptr<ControlScript> m_script;
+    // The settings the register contexts read the address from; a fresh object starts at 0.
+    modSettings settings;
 
   private:
     AdapterLink m_link;

@@ -103,7 +103,9 @@ class AboutTest : public ::testing::Test {
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
     ScriptedAdapter adapter;
-    Form1 mainWindow{adapter.link()};
+    modSettings settings;
+    AboutOpener about;
+    Form1 mainWindow{adapter.link(), settings, about};
     const QDateTime march5{QDate(2012, 3, 5), QTime(14, 30)};
     const QDateTime january2{QDate(2020, 1, 2), QTime(8, 0)};
 };

@@ -574,7 +574,9 @@ class I2CWindowFromMenu : public ::testing::Test {
 
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
-    Form1 form{adapter.link()};
+    modSettings settings;
+    AboutOpener about;
+    Form1 form{adapter.link(), settings, about};
 };
 
 TEST_F(I2CWindowFromMenu, ReopeningKeepsOrResetsTheTexts) {

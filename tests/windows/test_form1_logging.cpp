@@ -424,7 +424,9 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
-        Form1 form(adapter.link());
+        modSettings settings;
+        AboutOpener about;
+        Form1 form(adapter.link(), settings, about);
         ui(form).LogTime->setText("5");
         ASSERT_EQ(ui(form).tmrLog->interval(), 5000);
         dlg.inputAnswers = {QString::fromLatin1(c.answer)};
@@ -443,7 +445,9 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
 TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     ScriptedDialogs dlg;
     ScriptedAdapter adapter;
-    Form1 form(adapter.link());
+    modSettings settings;
+    AboutOpener about;
+    Form1 form(adapter.link(), settings, about);
     dlg.inputAnswers = {"3", "20"};
     ui(form).mnuWriteLogInterval->trigger();
     EXPECT_EQ(dlg.shown[0].text, "Enter (Write) log interval in seconds");
@@ -466,7 +470,9 @@ TEST(IntervalBox, SecondsBecomeWholeMillisecondsAndUnusableTextKeepsTheInterval)
     for (const Case& c : cases) {
         ScriptedDialogs dlg;
         ScriptedAdapter adapter;
-        Form1 form(adapter.link());
+        modSettings settings;
+        AboutOpener about;
+        Form1 form(adapter.link(), settings, about);
         for (auto [box, timer] : {std::pair{ui(form).LogTime, ui(form).tmrLog},
                                   std::pair{ui(form).RefreshTime, ui(form).tmrRefresh}}) {
             box->setText("7");
@@ -490,7 +496,9 @@ TEST(LogRun, HalfSecondTicksOnTheSimulatedAdapterWriteOneLinePerTick) {
     machine.folder = dir.path();
     AdapterLink simulated(SimulatedAdapter::factory());
     ScriptedDialogs dlg;
-    Form1 form(simulated);
+    modSettings settings;
+    AboutOpener about;
+    Form1 form(simulated, settings, about);
     form.Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "the simulated adapter did not open";
 

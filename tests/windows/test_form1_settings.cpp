@@ -132,7 +132,7 @@ class SettingsWindow : public ::testing::Test {
         writeBytes(dir.filePath("Registers.txt"),
                    "CHG,&H14,Current,,1\r\nVOLT,&H15,Voltage,,1\r\nSTAT,&H16,,,0\r\n");
         machine.folder = dir.path();
-        form = std::make_unique<Form1>(adapter.link());
+        form = std::make_unique<Form1>(adapter.link(), settings, about);
         form->Form_Load();
         ASSERT_EQ(rowsOf(*form).size(), 3u);
         dialogs.clear();
@@ -162,6 +162,8 @@ class SettingsWindow : public ::testing::Test {
     ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dialogs;
+    modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
     std::size_t callsAfterLoad = 0;
 };

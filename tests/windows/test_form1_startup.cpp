@@ -44,9 +44,7 @@ class Form1Startup : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         machine.folder = dir.path();
-        modSettings::nSMBAddr = 0;
     }
-    void TearDown() override { modSettings::nSMBAddr = 0; }
 
     void write(const QString& name, const QByteArray& content) {
         QFile f(dir.filePath(name));
@@ -66,10 +64,11 @@ class Form1Startup : public ::testing::Test {
 struct Startup {
     ScriptedDialogs dialogs;
     ScriptedAdapter adapter;
+    modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
 
     explicit Startup(bool adapterPresent = true) {
-        modSettings::nSMBAddr = 0;
         if (adapterPresent) {
             ControlScript::Reply list;
             list.outs[1] = AutomationValue(std::int32_t(1));
@@ -77,7 +76,7 @@ struct Startup {
             adapter.script().reply(dispid::kListFree, list);
             adapter.script().replyResult(dispid::kOpenByName, std::int16_t(0));
         }
-        form = std::make_unique<Form1>(adapter.link());
+        form = std::make_unique<Form1>(adapter.link(), settings, about);
         form->Form_Load();
     }
     bool opened() const { return !adapter.m_script->callsTo(dispid::kOpenByName).empty(); }
@@ -105,7 +104,7 @@ TEST_F(Form1Startup, MissingRegisterFileStopsBeforeIniAndAdapter) {
               std::vector<QString>{QStringLiteral("File Registers.txt : File not found")});
     EXPECT_EQ(run.rows(), 1u);
     expectInitialRow0(run);
-    EXPECT_EQ(modSettings::nSMBAddr, 0);
+    EXPECT_EQ(run.settings.nSMBAddr, 0);
     EXPECT_FALSE(run.adapterTouched());
 }
 
@@ -118,7 +117,7 @@ TEST_F(Form1Startup, FilesWithoutRegisterRecordsBuildNoRow) {
         EXPECT_EQ(run.rows(), 1u);
         expectInitialRow0(run);
         EXPECT_TRUE(run.opened());
-        EXPECT_EQ(modSettings::nSMBAddr, 36);
+        EXPECT_EQ(run.settings.nSMBAddr, 36);
     }
 }
 
@@ -260,7 +259,7 @@ TEST_F(Form1Startup, SmbAddressFromTheIniFile) {
             remove(QStringLiteral("tz58306.ini"));
         Startup run;
         EXPECT_TRUE(run.dialogs.messages().empty());
-        EXPECT_EQ(modSettings::nSMBAddr, c.expected);
+        EXPECT_EQ(run.settings.nSMBAddr, c.expected);
         EXPECT_EQ(run.row(0)->Caption(), QStringLiteral("A"));
         EXPECT_TRUE(run.opened());
     }
@@ -277,7 +276,7 @@ TEST_F(Form1Startup, SmbAddressBeyond16BitsFailsBeforeAnyRecord) {
                   QStringLiteral("File Registers.txt : the SMBAddr value %1 in tz58306.ini does "
                                  "not fit 16 bits")
                       .arg(QString::fromLatin1(value)));
-        EXPECT_EQ(modSettings::nSMBAddr, 0);
+        EXPECT_EQ(run.settings.nSMBAddr, 0);
         EXPECT_EQ(run.rows(), 1u);
         expectInitialRow0(run);
         EXPECT_FALSE(run.adapterTouched());
@@ -373,7 +372,7 @@ TEST_F(Form1Startup, FileEndingInsideARecordKeepsTheRowsBuilt) {
         QStringList built;
         for (Reg1* r : rowsOf(*run.form)) built << r->Caption();
         EXPECT_EQ(built, titles);
-        EXPECT_EQ(modSettings::nSMBAddr, 36);
+        EXPECT_EQ(run.settings.nSMBAddr, 36);
         EXPECT_FALSE(run.adapterTouched());
     }
 }
@@ -403,7 +402,9 @@ TEST_F(Form1Startup, FailureRaisedWhileOpeningTheAdapterTakesTheFailurePath) {
     ControlScript::Reply list;
     list.raise = QStringLiteral("Adapter driver missing");
     adapter.script().reply(dispid::kListFree, list);
-    Form1 form(adapter.link());
+    modSettings settings;
+    AboutOpener about;
+    Form1 form(adapter.link(), settings, about);
     form.Form_Load();
     EXPECT_EQ(dialogs.messages(),
               std::vector<QString>{QStringLiteral("File Registers.txt : Adapter driver missing")});
@@ -662,10 +663,12 @@ TEST_F(ShippedFiles, RegisterMapIsWellFormed) {
 TEST_F(ShippedFiles, WindowStartsAndReadsTheSimulatedChip) {
     ScriptedDialogs dialogs;
     AdapterLink simulated(SimulatedAdapter::factory());
-    Form1 form(simulated);
+    modSettings settings;
+    AboutOpener about;
+    Form1 form(simulated, settings, about);
     form.Form_Load();
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(modSettings::nSMBAddr, 36);
+    EXPECT_EQ(settings.nSMBAddr, 36);
 
     const auto regs = records("Registers.txt", 5);
     ASSERT_EQ(rowsOf(form).size(), regs.size());

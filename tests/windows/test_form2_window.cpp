@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "adapter/DispIds.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
 #include "registers/RegisterTestUtil.h"
@@ -17,6 +18,7 @@
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 #include "windows/Form2.h"
+#include "windows/modSettings.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ class Form2Test : public ::testing::Test {
         writeBytes(dir.filePath("TestRegisters.txt"), content);
     }
     void load() {
-        form = std::make_unique<Form2>(adapter.link());
+        form = std::make_unique<Form2>(adapter.link(), settings);
         form->Form_Load();
     }
 
@@ -54,15 +56,16 @@ class Form2Test : public ::testing::Test {
     ScriptedPlatform machine;
     ScriptedAdapter adapter;
     ScriptedDialogs dlg;
+    modSettings settings;
     std::unique_ptr<Form2> form;
 };
 
 TEST_F(Form2Test, WindowHasItsCaptionSizeAndBackground) {
-    Form2 w(adapter.link());
+    Form2 w(adapter.link(), settings);
     EXPECT_EQ(w.windowTitle(), "Test registers");
     EXPECT_EQ(w.size(), QSize(twips(16425), twips(9270)));
-    ASSERT_EQ(w.Reg2_i.size(), 1u);
-    expectUntouched(w.Reg2_i[0]);
+    ASSERT_EQ(columnsOf(w).size(), 1u);
+    expectUntouched(columnOf(w, 0));
 
     QWidget plain;
     plain.resize(w.size());
@@ -82,7 +85,7 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
     load();
 
     EXPECT_TRUE(dlg.shown.empty());
-    ASSERT_EQ(form->Reg2_i.size(), 3u);
+    ASSERT_EQ(columnsOf(*form).size(), 3u);
     const struct {
         const char* title;
         int address;
@@ -91,7 +94,7 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
     } expected[] = {
         {"Reg A", 0x10, 120, "a0"}, {"Reg B", 17, 2655, "b0"}, {"Reg C", 0x12, 5190, "c0"}};
     for (int k = 0; k < 3; ++k) {
-        const Reg2* col = form->Reg2_i[k];
+        const Reg2* col = columnOf(*form, k);
         EXPECT_EQ(col->Caption(), expected[k].title);
         EXPECT_EQ(col->Address(), expected[k].address) << k;
         EXPECT_EQ(col->geometry(),
@@ -102,10 +105,11 @@ TEST_F(Form2Test, RecordsBecomeColumnsSideBySideAndCommentsAreSkipped) {
         EXPECT_FALSE(col->ReadOnly()) << "no record carries a write flag: " << k;
         EXPECT_TRUE(writeButton(*col)->isHidden());
     }
-    EXPECT_EQ(bitBox(*form->Reg2_i[0], 1)->text(), "a1");
-    EXPECT_EQ(bitBox(*form->Reg2_i[0], 2)->text(), "TMOD_DAC") << "boxes past the list keep names";
-    EXPECT_EQ(bitBox(*form->Reg2_i[1], 15)->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(form->Reg2_i[2]->Value(), "");
+    EXPECT_EQ(bitBox(*columnOf(*form, 0), 1)->text(), "a1");
+    EXPECT_EQ(bitBox(*columnOf(*form, 0), 2)->text(), "TMOD_DAC")
+        << "boxes past the list keep names";
+    EXPECT_EQ(bitBox(*columnOf(*form, 1), 15)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(columnOf(*form, 2)->Value(), "");
     EXPECT_TRUE(adapter.script().calls.empty());
 }
 
@@ -114,8 +118,8 @@ TEST_F(Form2Test, EmptyOrCommentOnlyFileLeavesTheDesignColumn) {
         writeFile(content);
         load();
         EXPECT_TRUE(dlg.shown.empty()) << content;
-        ASSERT_EQ(form->Reg2_i.size(), 1u);
-        expectUntouched(form->Reg2_i[0]);
+        ASSERT_EQ(columnsOf(*form).size(), 1u);
+        expectUntouched(columnOf(*form, 0));
     }
 }
 
@@ -124,8 +128,8 @@ TEST_F(Form2Test, MissingFileIsReportedAndLeavesTheDesignColumn) {
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
     EXPECT_GT(dlg.messages()[0].size(), QString("File TestRegisters.txt : ").size());
-    ASSERT_EQ(form->Reg2_i.size(), 1u);
-    expectUntouched(form->Reg2_i[0]);
+    ASSERT_EQ(columnsOf(*form).size(), 1u);
+    expectUntouched(columnOf(*form, 0));
 }
 
 // A pipe or a device in the place of the file is refused at once, never waited on.
@@ -165,8 +169,8 @@ TEST_F(Form2Test, BadAddressStopsTheLoadAfterTheTitle) {
 
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
-    ASSERT_EQ(form->Reg2_i.size(), 2u) << "the records after it are not read";
-    const Reg2* bad = form->Reg2_i[1];
+    ASSERT_EQ(columnsOf(*form).size(), 2u) << "the records after it are not read";
+    const Reg2* bad = columnOf(*form, 1);
     EXPECT_EQ(bad->Caption(), "Reg B");
     EXPECT_EQ(addressLabel(*bad)->text(), "") << "no address";
     EXPECT_EQ(names(bad), regtest::kTestRegisterNames);
@@ -179,8 +183,8 @@ TEST_F(Form2Test, AddressBeyondSixteenBitsFails) {
     load();
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
-    EXPECT_EQ(form->Reg2_i[0]->Caption(), "Reg A");
-    EXPECT_EQ(addressLabel(*form->Reg2_i[0])->text(), "");
+    EXPECT_EQ(columnOf(*form, 0)->Caption(), "Reg A");
+    EXPECT_EQ(addressLabel(*columnOf(*form, 0))->text(), "");
 }
 
 TEST_F(Form2Test, OneItemCommentLineShiftsTheRecords) {
@@ -192,8 +196,8 @@ TEST_F(Form2Test, OneItemCommentLineShiftsTheRecords) {
         "\"Reg B\",&H11,,\"b0\"\n");
     load();
 
-    ASSERT_EQ(form->Reg2_i.size(), 1u);
-    EXPECT_EQ(form->Reg2_i[0]->Caption(), "a0|a1");
+    ASSERT_EQ(columnsOf(*form).size(), 1u);
+    EXPECT_EQ(columnOf(*form, 0)->Caption(), "a0|a1");
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
 }
@@ -205,10 +209,10 @@ TEST_F(Form2Test, EmptyLastLineFailsAfterEveryCompleteRecord) {
         "\n");
     load();
 
-    ASSERT_EQ(form->Reg2_i.size(), 2u);
-    EXPECT_EQ(form->Reg2_i[1]->Caption(), "Reg B");
-    EXPECT_EQ(form->Reg2_i[1]->Address(), 2);
-    EXPECT_EQ(bitBox(*form->Reg2_i[1], 0)->text(), "b0");
+    ASSERT_EQ(columnsOf(*form).size(), 2u);
+    EXPECT_EQ(columnOf(*form, 1)->Caption(), "Reg B");
+    EXPECT_EQ(columnOf(*form, 1)->Address(), 2);
+    EXPECT_EQ(bitBox(*columnOf(*form, 1), 0)->text(), "b0");
     ASSERT_EQ(int(dlg.messages().size()), 1);
     EXPECT_TRUE(dlg.messages()[0].startsWith("File TestRegisters.txt : "));
 }
@@ -220,12 +224,28 @@ TEST_F(Form2Test, ColumnReadsItsRegisterThroughItsOwnButton) {
     r.outs[1] = AutomationValue(std::int16_t(0x0102));
     adapter.script().reply(2, r);
 
-    readButton(*form->Reg2_i[1])->click();
+    readButton(*columnOf(*form, 1))->click();
 
     ASSERT_EQ(adapter.script().callsTo(2).size(), 1u);
     EXPECT_EQ(adapter.script().callsTo(2)[0].args[0].toInt(), 0x22);
-    EXPECT_EQ(form->Reg2_i[1]->Value(), "102");
-    EXPECT_EQ(form->Reg2_i[0]->Value(), "");
+    EXPECT_EQ(columnOf(*form, 1)->Value(), "102");
+    EXPECT_EQ(columnOf(*form, 0)->Value(), "");
+}
+
+TEST_F(Form2Test, ColumnsReadAtTheAddressInTheSettingsAtTheMomentOfTheRead) {
+    writeFile("\"Reg A\",1,,\"a0\"\n\"Reg B\",2,,\"b0\"\n");
+    settings.nSMBAddr = 0x24;
+    load();
+    readButton(*columnOf(*form, 1))->click();
+    settings.nSMBAddr = 0x16;  // as the main window's "SMB Address" item changes it
+    readButton(*columnOf(*form, 0))->click();
+
+    const auto reads = adapter.script().callsTo(dispid::kReadWord);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].args[0].toInt(), 2);
+    EXPECT_EQ(reads[0].args[2].toInt(), 0x24);
+    EXPECT_EQ(reads[1].args[0].toInt(), 1);
+    EXPECT_EQ(reads[1].args[2].toInt(), 0x16);
 }
 
 }  // namespace

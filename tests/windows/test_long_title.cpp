@@ -47,13 +47,7 @@ qint64 clickAndRepaint(QAbstractButton* button, QWidget& w) {
     return clock.elapsed();
 }
 
-class LongTitle : public Form1Fixture {
-  protected:
-    void TearDown() override {
-        modSettings::nSMBAddr = 0;
-        Form1Fixture::TearDown();
-    }
-};
+class LongTitle : public Form1Fixture {};
 
 TEST_F(LongTitle, MainWindowStartsAndReadsAtOnce) {
     const QString title = tenMegabyteTitle();
@@ -80,21 +74,22 @@ TEST_F(LongTitle, TestRegisterWindowStartsAndReadsAtOnce) {
         writeBytes(dir.filePath("TestRegisters.txt"),
                    "\"" + title.toLatin1() + "\",&H01,,\"a|b\"\n\"Second\",&H02,,\"x\"\n"));
     machine.folder = dir.path();
-    modSettings::nSMBAddr = 0x24;
+    settings.nSMBAddr = 0x24;
     regtest::replyRead(adapter, 0, 0x00A5);
 
     QElapsedTimer clock;
     clock.start();
-    Form2 window(adapter.link());
+    Form2 window(adapter.link(), settings);
     window.Form_Load();
     const qint64 startMs = shownAfter(window, clock);
-    ASSERT_EQ(window.Reg2_i.size(), 2u);
+    ASSERT_EQ(columnsOf(window).size(), 2u);
 
-    const qint64 readMs = clickAndRepaint(readButton(*window.Reg2_i[0]), window);
+    const qint64 readMs = clickAndRepaint(readButton(*columnOf(window, 0)), window);
 
     EXPECT_TRUE(dlg.shown.empty());
-    EXPECT_EQ(window.Reg2_i[0]->Value(), "A5");
-    regtest::expectTitleFits(frame(*window.Reg2_i[0]), title, window.Reg2_i[0]->Caption(), false);
+    EXPECT_EQ(columnOf(window, 0)->Value(), "A5");
+    regtest::expectTitleFits(frame(*columnOf(window, 0)), title, columnOf(window, 0)->Caption(),
+                             false);
     EXPECT_LT(startMs, kStartBoundMs) << "start-up took " << startMs << " ms";
     EXPECT_LT(readMs, kReadBoundMs) << "a Read took " << readMs << " ms";
 }

@@ -17,11 +17,8 @@ namespace {
 
 class SmbAddress : public ::testing::Test {
   protected:
-    void SetUp() override { form = std::make_unique<Form1>(adapter.link()); }
-    void TearDown() override {
-        form.reset();
-        modSettings::nSMBAddr = m_saved;
-    }
+    void SetUp() override { form = std::make_unique<Form1>(adapter.link(), settings, about); }
+    void TearDown() override { form.reset(); }
 
     // Answers the prompt with `text`; the empty text is what the box gives on Cancel.
     void answer(const QString& text) {
@@ -31,10 +28,9 @@ class SmbAddress : public ::testing::Test {
 
     ScriptedAdapter adapter;
     ScriptedDialogs dialogs;
+    modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
-
-  private:
-    std::int16_t m_saved = modSettings::nSMBAddr;
 };
 
 TEST_F(SmbAddress, DefaultTextIsTheAddressInUpperCaseHex) {
@@ -43,7 +39,7 @@ TEST_F(SmbAddress, DefaultTextIsTheAddressInUpperCaseHex) {
     for (const auto& [addr, text] : cases) {
         SCOPED_TRACE(text.toStdString());
         dialogs.clear();
-        modSettings::nSMBAddr = addr;
+        settings.nSMBAddr = addr;
         answer(QString());  // Cancel
         ASSERT_EQ(dialogs.shown.size(), 1u);
         const auto& box = dialogs.shown[0];
@@ -51,7 +47,7 @@ TEST_F(SmbAddress, DefaultTextIsTheAddressInUpperCaseHex) {
         EXPECT_EQ(box.text, "Enter SMB address in hex units. Example 0x12");
         EXPECT_EQ(box.title, "SMB address");
         EXPECT_EQ(box.extra, text);
-        EXPECT_EQ(modSettings::nSMBAddr, addr);
+        EXPECT_EQ(settings.nSMBAddr, addr);
     }
 }
 
@@ -92,15 +88,15 @@ TEST_F(SmbAddress, AnswersSetTheAddressOnlyForNumbersFromAboveZeroTo32767) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
-        modSettings::nSMBAddr = kBefore;
+        settings.nSMBAddr = kBefore;
         answer(text);
-        EXPECT_EQ(modSettings::nSMBAddr, expected);
+        EXPECT_EQ(settings.nSMBAddr, expected);
     }
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(SmbAddress, ARowsNextReadGoesToTheNewAddress) {
-    modSettings::nSMBAddr = 36;
+    settings.nSMBAddr = 36;
     answer("0x12");
     ControlScript::Reply ok;
     ok.outs[1] = AutomationValue(std::int16_t(0x1234));

@@ -78,6 +78,8 @@ class Soak : public ::testing::Test {
     // The program's own simulated adapter, on a board of the test's own.
     std::shared_ptr<SimulatedBoard> board = std::make_shared<SimulatedBoard>();
     AdapterLink simulated{SimulatedAdapter::factory(board)};
+    modSettings settings;
+    AboutOpener about;
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;
     const QDateTime start{QDate(2025, 6, 30), QTime(23, 58, 0)};  // the run passes midnight
@@ -90,7 +92,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
         {0x20, 0x0055}, {0xFE, 0x0054}, {0xFF, 0x5830}};
     for (auto [code, word] : readOnlyWords) chip()[code] = word;
 
-    form = std::make_unique<Form1>(simulated);
+    form = std::make_unique<Form1>(simulated, settings, about);
     form->Form_Load();
     ASSERT_TRUE(dlg.shown.empty()) << "start-up on the simulated adapter showed a dialog";
     rows = rowsOf(*form);
@@ -175,7 +177,7 @@ TEST_F(Soak, LoggingAndRefreshingTogetherLogEveryTickAndWriteEveryRow) {
     // written, the read-only ones what they held before the run.
     for (const RowSpec& r : kRows) {
         std::int16_t word = 0;
-        std::int16_t target = modSettings::nSMBAddr;
+        std::int16_t target = settings.nSMBAddr;
         ASSERT_EQ(simulated.usb().ReadSMBusWord_(r.code, word, target), 0);
         const std::int16_t want = r.writable ? lastWritten.at(r.code) : readOnlyWords.at(r.code);
         EXPECT_EQ(word, want) << "register " << int(r.code);

@@ -1,44 +1,28 @@
-// Typed register values, Read All and Write All, and the two periodic jobs of the main window:
-// refreshing (Write All on a timer) and read logging (Read All and one log line on a timer).
+// The two periodic jobs of the main window: refreshing (Write All on a timer) and read logging
+// (Read All and one log line on a timer).
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QStringList>
 #include <exception>
 #include <functional>
 
+#include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/FailureText.h"
 #include "platform/NumericText.h"
+#include "platform/WindowTimer.h"
+#include "platform/Word16.h"
 #include "registers/Reg1.h"
+#include "windows/BulkRows.h"
 #include "windows/Form1.h"
 #include "windows/LogLine.h"
-#include "windows/RegisterTypes.h"
 
 namespace {
 
 const QString kLoggingTitle = QStringLiteral("Logging");
 const QString kIntervalTitle = QStringLiteral("Set log interval (max 65 seconds)");
-
-// Marks a bulk action as running for the life of the object.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& m_flag;
-};
-
-// The rows report their own failures; the loops go on with the next row.
-void readAllRows(const std::vector<Reg1*>& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->Read();
-}
-
-void writeAllRows(const std::vector<Reg1*>& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i]->ReadOnly()) rows[i]->WriteReg();
-}
 
 // The start/stop action of one periodic job: the timer is the truth, the menu item's check mark
 // follows it at the end. `prepareStart` runs after Yes to the start prompt and may refuse.
@@ -79,7 +63,7 @@ void intervalFromPrompt(const QString& prompt, std::int16_t& seconds, WindowTime
     const double number = numtext::leadingNumber(answer);  // Cancel and no number give 0
     if (number > 0) {
         const double rounded = numtext::roundHalfEven(number);
-        if (rounded > 32767) return;
+        if (rounded > word16::kMax) return;
         seconds = static_cast<std::int16_t>(rounded);
     }
     const std::int32_t ms = std::int32_t(seconds) * 1000;
@@ -88,57 +72,6 @@ void intervalFromPrompt(const QString& prompt, std::int16_t& seconds, WindowTime
 }
 
 }  // namespace
-
-// ---- Typed values, Read All, Write All ----
-
-void Form1::mnuReadAll_Click() {
-    // A tick arriving while a message box of a running bulk action is open must not nest.
-    if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
-    readAllRows(Reg1_i);
-}
-
-void Form1::mnuWriteAll_Click() {
-    if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
-    writeAllRows(Reg1_i);
-}
-
-void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {
-    if (Index < 0 || std::size_t(Index) >= Reg1_i.size()) return;
-    if (!registerType(RowTag(Index))) return;
-    Reg1* row = Reg1_i[Index];
-    // The hex box holds at most four digits, which always make a word.
-    const std::int16_t word = numtext::hexValRead(row->Value());
-    const double shown = numtext::leadingNumber(row->UserValue());
-    // Reading neither limits nor masks: the user value shows the word as it is.
-    if (row->UserValue().isEmpty() || shown != word) row->setUserValue(QString::number(word));
-}
-
-void Form1::Reg1_i_UserValueChanged(int Index, const QString& sUserValue) {
-    if (Index < 0 || std::size_t(Index) >= Reg1_i.size()) return;
-    const RegisterType* type = registerType(RowTag(Index));
-    if (!type) return;
-    std::int16_t n = 0;
-    try {
-        n = AdjustValueToMinMaxMask(sUserValue, type->minimum, type->maximum, type->mask);
-    } catch (const Failure&) {
-        return;  // empty or no number: the row stays as it was
-    }
-    Reg1* row = Reg1_i[Index];
-    row->setUserValue(QString::number(n));
-    row->setValue(numtext::hexValText(n));
-}
-
-std::int16_t Form1::AdjustValueToMinMaxMask(const QString& sValue, std::int32_t sMin,
-                                            std::int32_t sMax, std::int16_t nMask) {
-    double v = numtext::roundHalfEven(numtext::typedNumber(sValue));
-    if (v < sMin) v = sMin;
-    if (v > sMax) v = sMax;
-    const std::int32_t masked = static_cast<std::int32_t>(v) & std::int32_t(nMask);
-    if (masked < -32768 || masked > 32767) throw Failure(QStringLiteral("Overflow"));
-    return static_cast<std::int16_t>(masked);
-}
 
 // ---- Logging and refreshing ----
 
@@ -212,7 +145,7 @@ void Form1::tmrLog_Timer() {
         logline::append(sLogFile, text.toLocal8Bit());
     } catch (const Failure& f) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        dialogs().message(sLogFile + QStringLiteral(" : ") + f.description());
+        dialogs().message(fileFailureText(sLogFile, f.description()));
     }
 }
 
