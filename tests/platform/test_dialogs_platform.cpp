@@ -138,7 +138,7 @@ TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
 TEST(Dialogs, EachScopedInstallerPutsBackOnlyItsOwnService) {
     Dialogs& qt = dialogs();
     PlatformServices& system = platform();
-    NullDialogs scripted;
+    SilentDialogs scripted;
     auto installedDialogs = std::make_unique<ScopedDialogs>(scripted);
     auto machine = std::make_unique<ScriptedPlatform>();
     // Ended before the platform double installed after it: the double stays.

@@ -325,7 +325,7 @@ TEST_F(Form1Startup, ARegisterFileOrIniThatIsAPipeOrADeviceFailsAtOnce) {
         EXPECT_EQ(run->dialogs.messages(), std::vector<QString>{QString::fromLatin1(c.message)});
         EXPECT_EQ(run->rows(), 1u);
         expectInitialRow0(*run);
-        EXPECT_EQ(modSettings::nSMBAddr, 0);
+        EXPECT_EQ(run->settings.nSMBAddr, 0);
         EXPECT_FALSE(run->adapterTouched());
         EXPECT_EQ(nodeAt(path), node);
         QFile::remove(path);

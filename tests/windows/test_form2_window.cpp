@@ -154,8 +154,8 @@ TEST_F(Form2Test, APipeOrADeviceIsReportedAtOnceAndLeavesTheDesignColumn) {
         EXPECT_EQ(dlg.messages(),
                   std::vector<QString>{
                       "File TestRegisters.txt : Cannot open the file: it is not a regular file"});
-        ASSERT_EQ(form->Reg2_i.size(), 1u);
-        expectUntouched(form->Reg2_i[0]);
+        ASSERT_EQ(columnsOf(*form).size(), 1u);
+        expectUntouched(columnOf(*form, 0));
         EXPECT_EQ(nodeAt(path), node);
     }
 }
