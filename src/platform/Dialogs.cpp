@@ -6,9 +6,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/Services.h"
-
 #include "platform/ProgramInfo.h"
+#include "platform/Services.h"
 
 namespace {
 

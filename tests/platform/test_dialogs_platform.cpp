@@ -22,8 +22,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Hourglass.h"
 #include "support/Installed.h"
-#include "support/SilentDialogs.h"
 #include "support/ScriptedPlatform.h"
+#include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
