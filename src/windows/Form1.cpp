@@ -250,7 +250,7 @@ ProfileInt readSmbAddr() {
                                     kChargerSmbAddr,
                                     programinfo::pathInFolder(QString::fromLatin1(kIniFile)));
     } catch (const plainfile::Refusal& r) {
-        throw Failure(QString::fromLatin1(kIniFile) + QStringLiteral(" : ") + r.description());
+        throw Failure(fileFailureText(QString::fromLatin1(kIniFile), r.description()));
     }
 }
 
