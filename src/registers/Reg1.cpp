@@ -11,6 +11,7 @@
 #include "platform/NumericText.h"
 #include "platform/Twips.h"
 #include "platform/ValidateOnLeave.h"
+#include "registers/BitButton.h"
 #include "registers/BitColours.h"
 #include "registers/RegisterAccess.h"
 #include "registers/ReservedBit.h"

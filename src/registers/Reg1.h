@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "registers/BitButton.h"
 #include "registers/RegisterContext.h"
 
+class BitButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;

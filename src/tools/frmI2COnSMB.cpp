@@ -1,8 +1,14 @@
 #include "tools/frmI2COnSMB.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <limits>
 
 #include "adapter/AdapterLink.h"

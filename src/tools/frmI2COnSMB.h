@@ -1,10 +1,4 @@
 #pragma once
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -12,6 +6,11 @@
 #include <optional>
 
 class AdapterLink;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 
 // "I2C Commands on SMBus Wires": reads and writes raw I2C data blocks with a command code over
 // the SMBus wires, every value typed as hex digits without a prefix, through the adapter link it
