@@ -29,6 +29,23 @@ std::vector<Form1*> mainWindows() {
     return out;
 }
 
+// The program's run on a scripted adapter, its main window started from `folder`; the platform
+// and the dialogs are installed after the application, so they stand in front of what it
+// installed.
+struct StartedRun {
+    Application app;
+    ScriptedPlatform machine;
+    ScriptedDialogs dlg;
+    QPointer<Form1> main;
+
+    StartedRun(ScriptedAdapter& adapter, const QString& folder) : app(adapter.factory()) {
+        machine.folder = folder;
+        app.start();
+        const auto windows = mainWindows();
+        if (windows.size() == 1) main = windows[0];
+    }
+};
+
 TEST(Application, InstallsTheSystemServicesAndTheQtDialogsForItsLife) {
     ScriptedPlatform outerPlatform;
     ScriptedDialogs outerDialogs;
@@ -58,16 +75,10 @@ TEST(Application, MainWindowItStartsReachesTheControlItWasGiven) {
     word.outs[1] = AutomationValue(std::int16_t(0x1234));
     adapter.script().reply(dispid::kReadWord, word);
 
-    Application app(adapter.factory());
-    // Installed after the application, so they stand in front of what it installed.
-    ScriptedPlatform machine;
-    machine.folder = dir.path();
-    ScriptedDialogs dlg;
-
-    app.start();
-    const auto windows = mainWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    QPointer<Form1> main = windows[0];
+    StartedRun run(adapter, dir.path());
+    ASSERT_FALSE(run.main.isNull()) << "not one main window";
+    QPointer<Form1> main = run.main;
+    ScriptedDialogs& dlg = run.dlg;
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(dlg.shown.empty()) << dlg.shown[0].text.toStdString();
     EXPECT_EQ(adapter.script().dispIds(),
@@ -99,14 +110,9 @@ TEST(Application, AboutWindowOutlivesTheMainWindowAndEndsWithTheRun) {
     ScriptedAdapter adapter;
     QPointer<frmAbout> about;
     {
-        Application app(adapter.factory());
-        ScriptedPlatform machine;
-        machine.folder = dir.path();
-        ScriptedDialogs dlg;
-        app.start();
-        const auto windows = mainWindows();
-        ASSERT_EQ(windows.size(), 1u);
-        QPointer<Form1> main = windows[0];
+        StartedRun run(adapter, dir.path());
+        ASSERT_FALSE(run.main.isNull()) << "not one main window";
+        QPointer<Form1> main = run.main;
 
         // Opened from the menu and hidden with its OK picture.
         QTimer::singleShot(0, [&] {
