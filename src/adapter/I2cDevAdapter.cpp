@@ -622,16 +622,20 @@ std::int16_t I2cDevAdapter::writeBlockWithCmd(const AutomationArgs& args) {
     const auto bytes = args.bytes(1, count);
     if (!bytes) return kI2cBadArgument;
     if (const auto code = reach(args, 3, device)) return code;
+    return writeI2cBlock(device, std::uint8_t(command), *bytes);
+}
+
+std::int16_t I2cDevAdapter::writeI2cBlock(std::uint16_t device, std::uint8_t command,
+                                          const Bytes& bytes) {
     if (offers(I2C_FUNC_I2C)) {
         Bytes none;
-        return i2cWriteRead(device, joined({std::uint8_t(command)}, *bytes), none, 0);
+        return i2cWriteRead(device, joined({command}, bytes), none, 0);
     }
-    if (bytes->size() <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
+    if (bytes.size() <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
         i2c_smbus_data data = blankData();
-        data.block[0] = std::uint8_t(bytes->size());
-        std::copy(bytes->begin(), bytes->end(), data.block + 1);
-        return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(command), I2C_SMBUS_I2C_BLOCK_DATA,
-                     &data);
+        data.block[0] = std::uint8_t(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), data.block + 1);
+        return smbus(device, I2C_SMBUS_WRITE, command, I2C_SMBUS_I2C_BLOCK_DATA, &data);
     }
     return kI2cAdapterCannot;
 }
@@ -690,20 +694,7 @@ std::int16_t I2cDevAdapter::writeBlockAt(const AutomationArgs& args) {
     if (!bytes) return kI2cBadArgument;
     if (const auto code = reach(args, 3, device)) return code;
     const auto at = std::uint16_t(wordAddress);
-    if (offers(I2C_FUNC_I2C)) {
-        Bytes none;
-        return i2cWriteRead(
-            device, joined({std::uint8_t(at >> 8), std::uint8_t(at & 0xFF)}, *bytes), none, 0);
-    }
     // The high address byte as the command code and the low one leading the block: the same
     // bytes on the wire.
-    if (bytes->size() + 1 <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_I2C_BLOCK)) {
-        i2c_smbus_data data = blankData();
-        data.block[0] = std::uint8_t(bytes->size() + 1);
-        data.block[1] = std::uint8_t(at & 0xFF);
-        std::copy(bytes->begin(), bytes->end(), data.block + 2);
-        return smbus(device, I2C_SMBUS_WRITE, std::uint8_t(at >> 8), I2C_SMBUS_I2C_BLOCK_DATA,
-                     &data);
-    }
-    return kI2cAdapterCannot;
+    return writeI2cBlock(device, std::uint8_t(at >> 8), joined({std::uint8_t(at & 0xFF)}, *bytes));
 }

@@ -94,6 +94,10 @@ class I2cDevAdapter : public AdapterControl {
     // An I2C block read with a command code, into `in`.
     std::int16_t readI2cBlock(std::uint16_t device, std::uint8_t command, std::size_t count,
                               std::vector<std::uint8_t>& in);
+    // An I2C block write with a command code: plain I2C where the bus speaks it, else the SMBus
+    // I2C-block form for up to 32 bytes.
+    std::int16_t writeI2cBlock(std::uint16_t device, std::uint8_t command,
+                               const std::vector<std::uint8_t>& bytes);
     // The code of a failed kernel call. When the adapter has left sysfs, its device file is
     // closed and every later transfer gives kI2cUnplugged without a system call.
     std::int16_t failure(int error, bool settingAddress);
