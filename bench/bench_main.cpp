@@ -17,9 +17,9 @@
 #include "adapter/frmUSB.h"
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
-#include "platform/Services.h"
 #include "platform/WindowTimer.h"
 #include "registers/Reg1.h"
+#include "support/Installed.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SilentDialogs.h"
 #include "tools/AboutOpener.h"
@@ -273,9 +273,10 @@ int main(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(quietOffscreen);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    installServices({&silentDialogs(), nullptr});
-    benchmark::RunSpecifiedBenchmarks();
+    {
+        ScopedDialogs silent(silentDialogs());
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
-    installServices({});
     return 0;
 }

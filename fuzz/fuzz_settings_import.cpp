@@ -16,8 +16,8 @@
 #include "platform/ControlNames.h"
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
-#include "platform/Services.h"
 #include "registers/Reg1.h"
+#include "support/Installed.h"
 #include "support/RegisterControls.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SilentDialogs.h"
@@ -34,6 +34,7 @@ struct Setup {
     modSettings settings;
     AboutOpener about;
     SilentDialogs dialogs;
+    ScopedDialogs installedDialogs{dialogs};
     std::unique_ptr<Form1> form;
     std::vector<Reg1*> rows;  // the window's rows, found by their names
     QAction* mnuImport = nullptr;
@@ -91,9 +92,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "Option,&H12,,,1\r\n");
     registers.close();
     setup->machine.folder = setup->dir.path();
-    Services services = installedServices();
-    services.dialogs = &setup->dialogs;
-    installServices(services);
     setup->form = std::make_unique<Form1>(setup->simulated, setup->settings, setup->about);
     setup->form->Form_Load();
     fuzz::check(setup->dialogs.messages.empty(), "the window did not start cleanly");

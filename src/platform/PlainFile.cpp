@@ -11,6 +11,9 @@ namespace plainfile {
 
 namespace {
 
+// The reason given for a pipe, a device or a socket.
+QString notRegularReason() { return QStringLiteral("Not a regular file"); }
+
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 Refusal refusalFor(int error) {
@@ -54,8 +57,6 @@ void openChecked(QFile& file, const QString& path, int flags, QIODevice::OpenMod
 }
 
 }  // namespace
-
-QString notRegularReason() { return QStringLiteral("Not a regular file"); }
 
 void openForReading(QFile& file, const QString& path) {
     openChecked(file, path, O_RDONLY, QIODevice::ReadOnly);

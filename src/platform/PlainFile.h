@@ -32,9 +32,6 @@ class Refusal : public Failure {
     Problem m_problem;
 };
 
-// The reason given for a pipe, a device or a socket.
-QString notRegularReason();
-
 // Opens the regular file at `path` (symbolic links followed) for reading into `file`, which is
 // not open yet. Never waits: what stands at the name is examined before it is opened, and what was
 // opened is examined again before anything is read. Raises Refusal.

@@ -14,9 +14,4 @@ template <typename T>
 constexpr bool fitsSigned(T value) {
     return value >= T(kMin) && value <= T(kMax);
 }
-// Whether `value` is a 16-bit word in either spelling: signed, or the unsigned pattern.
-template <typename T>
-constexpr bool fitsEitherSpelling(T value) {
-    return value >= T(kMin) && value <= T(kUnsignedMax);
-}
 }  // namespace word16

@@ -58,7 +58,7 @@ class Reg2 : public QWidget {
     QLineEdit* txtVal = nullptr;
     QLabel* lblAddr = nullptr;
 
-    // The command code last set, the column's one store of it (lblAddr carries a copy as text);
-    // none until Address is set.
+    // The command code last set, none until Address is set; the hidden lblAddr only shows it as
+    // text.
     std::optional<std::int16_t> m_address;
 };

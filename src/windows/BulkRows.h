@@ -16,12 +16,7 @@ class BusyFlag {
     bool& m_flag;
 };
 
-// The rows report their own failures; the loops go on with the next row.
+// The rows report their own failures; the loop goes on with the next row.
 inline void readAllRows(const std::vector<Reg1*>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->Read();
-}
-
-inline void writeAllRows(const std::vector<Reg1*>& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i]->ReadOnly()) rows[i]->WriteReg();
 }

@@ -149,8 +149,5 @@ void Form1::tmrLog_Timer() {
     }
 }
 
-void Form1::tmrRefresh_Timer() {
-    if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
-    writeAllRows(Reg1_i);
-}
+// A refresh tick writes as Write All does.
+void Form1::tmrRefresh_Timer() { mnuWriteAll_Click(); }

@@ -19,7 +19,9 @@ void Form1::mnuReadAll_Click() {
 void Form1::mnuWriteAll_Click() {
     if (m_bulkBusy) return;
     BusyFlag busy(m_bulkBusy);
-    writeAllRows(Reg1_i);
+    // Each row reports its own failure; the loop goes on with the next row.
+    for (Reg1* row : Reg1_i)
+        if (!row->ReadOnly()) row->WriteReg();
 }
 
 void Form1::Reg1_i_ReadCompleted(int Index, const QString& /*sValue*/) {

@@ -548,14 +548,9 @@ int FakeI2cKernel::i2cTransfer(Bus& b, i2c_msg* msgs, std::uint32_t count) {
         if (!(m.flags & I2C_M_RD)) {
             c->second.write(std::vector<std::uint8_t>(m.buf, m.buf + m.len));
         } else if (m.flags & I2C_M_RECV_LEN) {
-            // The length byte first; a driver that does not take such reads stops after it, and
-            // the rest of the kernel's zeroed buffer stays zero.
-            const std::uint8_t n = c->second.read(1)[0];
-            m.buf[0] = n;
-            if (d.recvLen && n <= I2C_SMBUS_BLOCK_MAX) {
-                const auto r = c->second.read(n);
-                std::copy(r.begin(), r.end(), m.buf + 1);
-            }
+            // The length byte; none of the drivers modelled takes such reads further, so the rest
+            // of the kernel's zeroed buffer stays zero.
+            m.buf[0] = c->second.read(1)[0];
         } else {
             const auto r = c->second.read(m.len);
             std::copy(r.begin(), r.end(), m.buf);

@@ -82,7 +82,6 @@ class FakeI2cKernel : public I2cDevSystem {
         bool smbusXfer = false;              // carries SMBus transfers itself ...
         std::set<std::uint32_t> smbusSizes;  // ... of these sizes (EOPNOTSUPP for the others)
         bool masterXfer = false;             // carries plain I2C transfers (I2C_RDWR)
-        bool recvLen = false;  // reads a length byte and then that many (I2C_M_RECV_LEN)
         // Its errno for a device that does not answer, for each fault, and for a transfer after
         // its USB device was pulled out; 0: it has no such fault.
         int noAnswer = ENXIO;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,16 @@ inline bool makeFifo(const QString& path) {
 // (making device nodes needs root's right to do so).
 inline bool makeCharDevice(const QString& path, unsigned major, unsigned minor) {
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0644, makedev(major, minor)) == 0;
+}
+
+// Makes the node `node` names at `path`: "fifo", or a character device as "char 1,3"; false when
+// the system refuses. Only a device may be refused, where the right to make one is missing.
+inline bool makeNode(const QString& path, const std::string& node) {
+    unsigned major = 0, minor = 0;
+    if (node == "fifo") return makeFifo(path);
+    if (std::sscanf(node.c_str(), "char %u,%u", &major, &minor) == 2)
+        return makeCharDevice(path, major, minor);
+    return false;
 }
 
 // What stands at `path` itself (a link is not followed): "missing", "fifo", "char 1,5",

@@ -219,9 +219,10 @@ TEST_F(LoggingForm, ALogFileThatIsAPipeOrADeviceIsRefusedAtEveryTickWithoutWaiti
     for (const std::string node : {"fifo", "char 1,3", "char 1,5"}) {
         SCOPED_TRACE(node);
         const QString path = dir.filePath(QStringLiteral("log%1.txt").arg(++n));
-        const bool made =
-            node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, node == "char 1,3" ? 3 : 5);
-        if (!made) GTEST_SKIP() << "this system refuses to make " << node;
+        if (!makeNode(path, node)) {
+            EXPECT_NE(node, "fifo") << "the system refuses to make a pipe";
+            continue;  // no right to make device nodes here: the other cases still run
+        }
         ASSERT_NO_FATAL_FAILURE(startLogging(path));
         QElapsedTimer clock;
         clock.start();

@@ -323,9 +323,10 @@ TEST_F(SettingsWindow, ExportAndImportRefuseAPipeOrADeviceAtOnceAndLeaveItAsItIs
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QStringLiteral("node%1.txt").arg(++n));
         const std::string node = c.node;
-        const bool made =
-            node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, node == "char 1,3" ? 3 : 5);
-        if (!made) GTEST_SKIP() << "this system refuses to make " << node;
+        if (!makeNode(path, node)) {
+            EXPECT_NE(node, "fifo") << "the system refuses to make a pipe";
+            continue;  // no right to make device nodes here: the other cases still run
+        }
         dialogs.clear();
         setValues({"1", "2", "3"});
         QElapsedTimer clock;

@@ -309,8 +309,10 @@ TEST_F(Form1Startup, ARegisterFileOrIniThatIsAPipeOrADeviceFailsAtOnce) {
         const QString path = dir.filePath(QString::fromLatin1(c.file));
         QFile::remove(path);
         const std::string node = c.node;
-        if (!(node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, 3)))
-            GTEST_SKIP() << "this system refuses to make " << node;
+        if (!makeNode(path, node)) {
+            EXPECT_NE(node, "fifo") << "the system refuses to make a pipe";
+            continue;  // no right to make device nodes here: the other cases still run
+        }
         QElapsedTimer clock;
         clock.start();
         std::optional<Startup> run;

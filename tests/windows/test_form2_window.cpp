@@ -138,8 +138,10 @@ TEST_F(Form2Test, APipeOrADeviceIsReportedAtOnceAndLeavesTheDesignColumn) {
     for (const std::string node : {"fifo", "char 1,3"}) {
         SCOPED_TRACE(node);
         QFile::remove(path);
-        if (!(node == "fifo" ? makeFifo(path) : makeCharDevice(path, 1, 3)))
-            GTEST_SKIP() << "this system refuses to make " << node;
+        if (!makeNode(path, node)) {
+            EXPECT_NE(node, "fifo") << "the system refuses to make a pipe";
+            continue;  // no right to make device nodes here: the other cases still run
+        }
         dlg.clear();
         QElapsedTimer clock;
         clock.start();
