@@ -71,7 +71,7 @@ AdapterControlFactory chooseAdapterControl(const AdapterOptions& options, std::o
     }
     QStringList bridges, others;
     for (const auto& bus : I2cDevAdapter::usbBuses(*system)) {
-        if (bus.bridge)
+        if (bus.bridge())
             bridges << bus.listedName;
         else
             others << QStringLiteral("%1 (driver %2)")

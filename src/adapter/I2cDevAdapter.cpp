@@ -220,8 +220,7 @@ std::vector<I2cDevAdapter::Bus> I2cDevAdapter::usbBuses(I2cDevSystem& system) {
             system.resolvePath((kSysClass + bus + QStringLiteral("/device")).toStdString());
         if (!device || !liesUnderUsb(QString::fromStdString(*device))) continue;
         const QString driver = driverOf(system, *device);
-        found.push_back(
-            {*number, Bus{bus, listedName(system, bus), driver, isBridgeDriver(driver)}});
+        found.push_back({*number, Bus{bus, listedName(system, bus), driver}});
     }
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -261,7 +260,7 @@ std::int16_t I2cDevAdapter::list(const AutomationArgs& args) {
         if (m_fd < 0) names << m_onlyAdapter;
     } else {
         for (const Bus& bus : usbBuses(*m_system))
-            if (bus.bridge && QStringLiteral("/dev/") + bus.name != m_openPath)
+            if (bus.bridge() && QStringLiteral("/dev/") + bus.name != m_openPath)
                 names << bus.listedName;
     }
     args.ref(1) = std::int32_t(names.size());
@@ -275,10 +274,9 @@ std::int16_t I2cDevAdapter::open(const AutomationArgs& args) {
     QString path = name;
     if (!name.startsWith(u'/')) {
         // "i2c-N", or "i2c-N" with the name the list gives it, which must still be that bus's.
-        static const QRegularExpression form(QStringLiteral("^(i2c-\\d{1,9})( .*)?$"));
-        const auto m = form.match(name);
-        const QString bus = m.captured(1);
-        if (!m.hasMatch() || (m.hasCaptured(2) && listedName(*m_system, bus) != name)) {
+        const QString bus = name.section(u' ', 0, 0);
+        const bool withListedName = bus.size() < name.size();
+        if (!busNumber(bus) || (withListedName && listedName(*m_system, bus) != name)) {
             say(QStringLiteral("cannot open the adapter \"%1\": there is no i2c-dev bus of this "
                                "name; name one as i2c-N or /dev/i2c-N")
                     .arg(name));

@@ -36,10 +36,11 @@ union i2c_smbus_data;
 class I2cDevAdapter : public AdapterControl {
   public:
     struct Bus {
-        QString name;         // "i2c-5"
-        QString listedName;   // "i2c-5 CP2112 SMBus Bridge on hidraw0"
-        QString driver;       // the kernel driver of the device the bus belongs to; empty: none
-        bool bridge = false;  // that driver is a USB-to-I2C bridge's
+        QString name;        // "i2c-5"
+        QString listedName;  // "i2c-5 CP2112 SMBus Bridge on hidraw0"
+        QString driver;      // the kernel driver of the device the bus belongs to; empty: none
+        // That driver is a USB-to-I2C bridge's.
+        bool bridge() const { return isBridgeDriver(driver); }
     };
     // The i2c-dev buses whose device lies under a USB device, by bus number.
     static std::vector<Bus> usbBuses(I2cDevSystem& system);
@@ -114,7 +115,8 @@ class I2cDevAdapter : public AdapterControl {
     std::int16_t m_lastStatus = 0;
     // Where the open bus's sysfs device link led when it was opened (/sys/class/i2c-dev/i2c-N/
     // device, the link itself in m_deviceLink); nullopt when sysfs does not show the bus, as in a
-    // container, and then the device file's own path tells whether the adapter is still there.
+    // container, and then the device file's own path tells whether the adapter is still there. A
+    // node made by hand there outlives the adapter: the control then cannot tell the unplug.
     std::string m_deviceLink;
     std::optional<std::string> m_adapterDevice;
     QString m_driver;     // the open bus's kernel driver; empty when unknown

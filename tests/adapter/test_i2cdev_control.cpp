@@ -139,7 +139,8 @@ TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpe
     // Every bus on USB, each with its driver.
     QStringList all;
     for (const auto& bus : I2cDevAdapter::usbBuses(*kernel))
-        all << bus.name + u' ' + bus.driver + (bus.bridge ? QStringLiteral(" bridge") : QString());
+        all << bus.name + u' ' + bus.driver +
+                   (bus.bridge() ? QStringLiteral(" bridge") : QString());
     EXPECT_EQ(all,
               (QStringList{"i2c-6 em28xx", "i2c-10 i2c-tiny-usb bridge", "i2c-11 cp2112 bridge",
                            "i2c-12 mcp2221 bridge", "i2c-13 ft260 bridge"}));
@@ -424,7 +425,7 @@ TEST_F(I2cDevTest, ShortBlockReadsGiveTheCountTheDeviceReturned) {
     EXPECT_EQ(usb().WriteSMBusBlock(0x40, three, 3, target), 0);
     EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target), 0);
     EXPECT_EQ(text, QStringLiteral("0A00FF"));
-    // A device that claims more than an SMBus block holds breaks the protocol.
+    // A device that claims more than an SMBus block holds breaks the protocol: the driver's EPROTO.
     c.memory[0x82] = 40;
     c.smbusBlocksWritten.insert(0x41);
     EXPECT_EQ(usb().ReadSMBusBlock(0x41, text, target), kI2cProtocolError);
@@ -860,7 +861,7 @@ TEST(FakeI2cKernel, RefusesRequestsPackedOtherwiseThanTheKernelTakesThem) {
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 2, 43), -EINVAL);
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 8193, 1), -EINVAL);
     EXPECT_EQ(rdwr(kChip, I2C_M_RECV_LEN, 2, 1), -EINVAL);
-    EXPECT_EQ(rdwr(0xA0, I2C_M_RD, 2, 1), -EINVAL);       // an 8-bit address where 7 bits go
+    EXPECT_EQ(rdwr(0xA0, I2C_M_RD, 2, 1), -EINVAL);       // the fake's guard: an 8-bit address
     EXPECT_EQ(rdwr(kChip, I2C_M_RD, 0, 1), -EOPNOTSUPP);  // its quirks: no read of no byte
     EXPECT_EQ(kernel->ioctl(fd, I2C_SLAVE, 0x80), -EINVAL);
     EXPECT_EQ(kernel->ioctl(fd, I2C_FUNCS, 0), -EFAULT);
@@ -917,7 +918,6 @@ TEST(I2cDevOnThisMachine, ListsOnlyBusesOnUsbAndSaysWhyAPathDoesNotOpen) {
             system->resolvePath("/sys/class/i2c-dev/" + bus.name.toStdString() + "/device");
         ASSERT_TRUE(device.has_value());
         EXPECT_NE(device->find("/usb"), std::string::npos) << *device;
-        EXPECT_EQ(bus.bridge, I2cDevAdapter::isBridgeDriver(bus.driver));
     }
     I2cDevAdapter control(system, std::cerr);
     testing::internal::CaptureStderr();

@@ -517,7 +517,10 @@ int FakeI2cKernel::rdwrIoctl(Bus& b, unsigned long arg) {
         return -EINVAL;
     for (std::uint32_t i = 0; i < request.nmsgs; ++i) {
         const i2c_msg& m = request.msgs[i];
-        if (m.len > 8192 || m.addr > 0x7F || (m.flags & ~I2C_M_RD)) return -EINVAL;
+        if (m.len > 8192) return -EINVAL;
+        // Stricter than the kernel, which hands any address and flag to the driver: the control
+        // sends 7-bit addresses and plain reads and writes only, so anything else is its mistake.
+        if (m.addr > 0x7F || (m.flags & ~I2C_M_RD)) return -EINVAL;
         if (m.len && !m.buf) return -EFAULT;
     }
     // No look at the addresses: a device a kernel driver owns is reached as well.

@@ -17,7 +17,7 @@
 // for a missing pointer), so a control that packs its requests wrongly fails here; I2C_SMBUS does
 // no functionality check (the request goes to the driver, which refuses with EOPNOTSUPP what it
 // does not carry, and the core then builds it from plain I2C messages when the driver takes them);
-// I2C_RDWR does no address check (only I2C_SLAVE refuses an address a kernel driver owns); an
+// I2C_RDWR does no busy check (only I2C_SLAVE refuses an address a kernel driver owns); an
 // adapter's quirks are checked before its driver sees the messages.
 //
 // Each bus answers as its kernel driver does, from the driver's source (the table in driver()):
