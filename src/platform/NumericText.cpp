@@ -122,13 +122,20 @@ std::int16_t hexDigitsToWord(QStringView digits) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
+// How many characters at the start of `s` are digits.
+template <typename DigitValue>
+qsizetype leadingDigits(QStringView s, DigitValue digitValue) {
+    qsizetype n = 0;
+    while (n < s.size() && digitValue(s[n]) >= 0) ++n;
+    return n;
+}
+
 // The number the digits of `base` at the start of `s` spell, up to the first other character:
 // none gives 0, one to four the signed 16-bit value, five to eight the signed 32-bit value; more
 // than eight have no value.
 template <typename DigitValue>
 std::optional<std::int32_t> shortOrLongNumber(QStringView s, int base, DigitValue digitValue) {
-    qsizetype n = 0;
-    while (n < s.size() && digitValue(s[n]) >= 0) ++n;
+    const qsizetype n = leadingDigits(s, digitValue);
     if (n > 8) return std::nullopt;
     quint64 value = 0;
     digitsValue(s.left(n), base, digitValue, 0xFFFFFFFFull, value);
@@ -184,8 +191,7 @@ QString hexValText(std::int16_t word) {
 
 std::int16_t hexValRead(const QString& text) {
     const QString s = withoutAny(text, isBlankOrLineFeed);
-    qsizetype n = 0;
-    while (n < s.size() && hexDigitValue(s[n]) >= 0) ++n;
+    const qsizetype n = leadingDigits(s, hexDigitValue);
     if (n == 0) return 0;
     return hexDigitsToWord(QStringView(s).left(n));
 }

@@ -90,8 +90,6 @@ Form1::Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about, QW
     connectRow(row0, 0);
 
     addJobColumn(client);
-    CommonDialog1 = new CommonDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
     addMenus();
     connectControls();
 
@@ -133,6 +131,8 @@ void Form1::addJobColumn(QWidget* client) {
 }
 
 void Form1::addMenus() {
+    // The one file dialog of the export, import and log items.
+    CommonDialog1 = new CommonDialog(this);
     // The four items that the window's own check boxes and seconds boxes stand in for are
     // hidden; they keep their handlers and check marks.
     auto item = [this](QMenu* menu, const char* caption, void (Form1::*handler)()) {
@@ -193,7 +193,8 @@ void Form1::addMenus() {
                   {mnuWriteLogInterval, "mnuWriteLogInterval"},
                   {mnuSMBAddr, "mnuSMBAddr"},
                   {mnuI2COnSMB, "mnuI2COnSMB"},
-                  {mnuHelpAbout, "mnuHelpAbout"}});
+                  {mnuHelpAbout, "mnuHelpAbout"},
+                  {CommonDialog1, "CommonDialog1"}});
 }
 
 void Form1::connectControls() {
