@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const auto options = adapterOptions(parser, std::cerr);
     if (!options) return 2;
 
-    Application tool(chooseAdapterControl(*options, std::cerr));
+    Application tool(*options, std::cerr);
     tool.start();
     return app.exec();
 }

@@ -23,12 +23,12 @@ void addAdapterOptions(QCommandLineParser& parser);
 // separator, which would cut the name short).
 std::optional<AdapterOptions> adapterOptions(const QCommandLineParser& parser, std::ostream& err);
 
-// The control the program runs on, said in one line on `err`:
+// The control the program runs on, said in one line on `err`; `system` holds the run's i2c-dev
+// system calls, and the i2c-dev control it makes keeps it:
 // --simulated: the simulated adapter;
 // --adapter NAME: the i2c-dev control offering NAME as its one free adapter (any i2c-dev bus by
 //   its name, or a device path opened as given), so that the start-up lists and opens it;
 // neither: the i2c-dev control when a USB-to-I2C bridge is present (the start-up opens the first),
 //   else the simulated adapter; other buses on USB are named on `err`, never opened.
-AdapterControlFactory chooseAdapterControl(
-    const AdapterOptions& options, std::ostream& err,
-    std::shared_ptr<I2cDevSystem> system = linuxI2cDevSystem());
+AdapterControlFactory chooseAdapterControl(const AdapterOptions& options, std::ostream& err,
+                                           std::shared_ptr<I2cDevSystem> system);

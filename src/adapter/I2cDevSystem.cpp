@@ -62,7 +62,4 @@ class LinuxI2cDevSystem : public I2cDevSystem {
 
 }  // namespace
 
-std::shared_ptr<I2cDevSystem> linuxI2cDevSystem() {
-    static const auto system = std::make_shared<LinuxI2cDevSystem>();
-    return system;
-}
+std::shared_ptr<I2cDevSystem> linuxI2cDevSystem() { return std::make_shared<LinuxI2cDevSystem>(); }

@@ -121,6 +121,7 @@ std::int16_t transfer(int dispId, bool open, Emulation& on, const AutomationArgs
     std::int32_t count = 0;
     if (dispId == dispid::kSMBusBlockWrite && args.integer(2, 0, 0, count)) return kSimBadArgument;
     const Operation operation = operationFor(dispId, kEmulated);
+    // Not emulated is an answer of the control itself, open adapter or not.
     if (!operation) return kSimNotSupported;
     if (!open) return kSimNoAdapterOpen;
     return operation(on, args);

@@ -1,9 +1,14 @@
 #include "app/Application.h"
 
+#include "adapter/AdapterChoice.h"
+#include "adapter/I2cDevSystem.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformServices.h"
 #include "platform/Services.h"
 #include "windows/Form1.h"
+
+Application::Application(const AdapterOptions& options, std::ostream& err)
+    : Application(chooseAdapterControl(options, err, linuxI2cDevSystem())) {}
 
 Application::Application(AdapterControlFactory controlFactory)
     : m_previousServices(installServices({&qtDialogs(), &systemPlatform()})),

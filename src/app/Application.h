@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <iosfwd>
 
 #include "adapter/AdapterControl.h"
 #include "adapter/AdapterLink.h"
@@ -8,6 +9,7 @@
 #include "windows/modSettings.h"
 
 class Form1;
+struct AdapterOptions;
 
 // The one place that wires the program: it installs the system's platform services and the Qt
 // dialogs, holds the adapter link with the control factory of the run, the settings of the run and
@@ -15,7 +17,10 @@ class Form1;
 // lives until the object goes; then what was installed before it is back.
 class Application {
   public:
-    // `controlFactory` makes the adapter control of the run, as the command line chose it.
+    // The run the command line chose: the adapter control `options` name, chosen on this machine's
+    // i2c-dev system and said in one line on `err` (see chooseAdapterControl).
+    Application(const AdapterOptions& options, std::ostream& err);
+    // A run on the adapter controls `controlFactory` makes.
     explicit Application(AdapterControlFactory controlFactory);
     ~Application();
     Application(const Application&) = delete;

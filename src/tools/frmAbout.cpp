@@ -1,6 +1,7 @@
 #include "tools/frmAbout.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QFont>
 #include <QKeyEvent>
@@ -48,6 +49,84 @@ QLabel* centredLabel(QWidget* parent, int left, int top, int width, int height) 
 
 // The date a date variable holds before anything is stored in it.
 QDate unsetDate() { return QDate(1899, 12, 30); }
+
+// The program's pictures, drawn here: the logo (177 x 36 pixels) and the OK picture (86 x 117).
+QPixmap aboutLogoPicture() {
+    QPixmap pm(177, 36);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient band(0, 0, 177, 0);
+    band.setColorAt(0, QColor(0x10, 0x3A, 0x7A));
+    band.setColorAt(1, QColor(0x2E, 0x7D, 0xC8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(band);
+    p.drawRoundedRect(QRectF(1, 1, 175, 34), 6, 6);
+
+    // A battery with a charge bolt.
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(8, 9, 26, 18), 3, 3);
+    p.drawRect(QRectF(34, 14, 3, 8));
+    QPainterPath bolt;
+    bolt.moveTo(23, 10);
+    bolt.lineTo(15, 19);
+    bolt.lineTo(20, 19);
+    bolt.lineTo(18, 26);
+    bolt.lineTo(27, 16);
+    bolt.lineTo(22, 16);
+    bolt.closeSubpath();
+    p.setBrush(QColor(0xF2, 0xB7, 0x05));
+    p.drawPath(bolt);
+
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(20);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(44, 0, 130, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("tz58306"));
+    return pm;
+}
+
+QPixmap aboutOKPicture() {
+    QPixmap pm(86, 117);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The box shows the top 85 x 100 pixels; the button sits well inside them.
+    const QPointF centre(42, 48);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xD0, 0xD0, 0xD0));
+    p.drawEllipse(centre + QPointF(2, 3), 34, 34);  // shadow
+    QRadialGradient face(centre - QPointF(10, 12), 48);
+    face.setColorAt(0, QColor(0x7E, 0xD9, 0x6B));
+    face.setColorAt(1, QColor(0x1E, 0x8C, 0x2E));
+    p.setBrush(face);
+    p.setPen(QPen(QColor(0x15, 0x60, 0x20), 2));
+    p.drawEllipse(centre, 34, 34);
+
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(24);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(8, 14, 68, 68), Qt::AlignCenter, QStringLiteral("OK"));
+    return pm;
+}
+
+// The last-modified date and time of a file, in local time. Raises Failure with the system's
+// description when the file cannot be reached.
+QDateTime fileDateTime(const QString& path) {
+    std::error_code ec;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const auto written = std::filesystem::last_write_time(p, ec);
+    if (ec) throw Failure(QString::fromLocal8Bit(ec.message().c_str()));
+    const auto sys = std::chrono::file_clock::to_sys(written);
+    const qint64 ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms);  // local time
+}
 
 }  // namespace
 
@@ -173,72 +252,6 @@ void frmAbout::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) deleteLater();
 }
 
-// ---- pictures ----
-
-QPixmap aboutLogoPicture() {
-    QPixmap pm(177, 36);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    QLinearGradient band(0, 0, 177, 0);
-    band.setColorAt(0, QColor(0x10, 0x3A, 0x7A));
-    band.setColorAt(1, QColor(0x2E, 0x7D, 0xC8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRoundedRect(QRectF(1, 1, 175, 34), 6, 6);
-
-    // A battery with a charge bolt.
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(8, 9, 26, 18), 3, 3);
-    p.drawRect(QRectF(34, 14, 3, 8));
-    QPainterPath bolt;
-    bolt.moveTo(23, 10);
-    bolt.lineTo(15, 19);
-    bolt.lineTo(20, 19);
-    bolt.lineTo(18, 26);
-    bolt.lineTo(27, 16);
-    bolt.lineTo(22, 16);
-    bolt.closeSubpath();
-    p.setBrush(QColor(0xF2, 0xB7, 0x05));
-    p.drawPath(bolt);
-
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(20);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(44, 0, 130, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("tz58306"));
-    return pm;
-}
-
-QPixmap aboutOKPicture() {
-    QPixmap pm(86, 117);
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    // The box shows the top 85 x 100 pixels; the button sits well inside them.
-    const QPointF centre(42, 48);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xD0, 0xD0, 0xD0));
-    p.drawEllipse(centre + QPointF(2, 3), 34, 34);  // shadow
-    QRadialGradient face(centre - QPointF(10, 12), 48);
-    face.setColorAt(0, QColor(0x7E, 0xD9, 0x6B));
-    face.setColorAt(1, QColor(0x1E, 0x8C, 0x2E));
-    p.setBrush(face);
-    p.setPen(QPen(QColor(0x15, 0x60, 0x20), 2));
-    p.drawEllipse(centre, 34, 34);
-
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(24);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(8, 14, 68, 68), Qt::AlignCenter, QStringLiteral("OK"));
-    return pm;
-}
-
 // ---- texts and dates ----
 
 QString aboutDateText(const QDate& date, const QString& separator) {
@@ -261,15 +274,4 @@ QString dateSeparatorOf(const QString& posixDateFormat) {
     const qsizetype next = f.indexOf(QLatin1Char('%'), i);
     if (next < 0 || next == i) return fallback;
     return f.mid(i, next - i);
-}
-
-QDateTime fileDateTime(const QString& path) {
-    std::error_code ec;
-    const std::filesystem::path p(QFile::encodeName(path).toStdString());
-    const auto written = std::filesystem::last_write_time(p, ec);
-    if (ec) throw Failure(QString::fromLocal8Bit(ec.message().c_str()));
-    const auto sys = std::chrono::file_clock::to_sys(written);
-    const qint64 ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms);  // local time
 }

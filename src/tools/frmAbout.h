@@ -1,6 +1,5 @@
 #pragma once
 #include <QDate>
-#include <QDateTime>
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -17,6 +16,8 @@ class frmAbout : public QDialog {
     Q_OBJECT
   public:
     ~frmAbout() override;
+    // Closed through its frame, and so gone once the events in hand are handled.
+    bool isClosed() const { return m_closed; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,6 +41,7 @@ class frmAbout : public QDialog {
         bool m_pressed = false;
     };
 
+    // Made and loaded by the run's opener only.
     friend class AboutOpener;
     frmAbout();
     void Form_Load();
@@ -62,17 +64,9 @@ class frmAbout : public QDialog {
 // executable's name and the platform's executable suffix.
 QString programFilePath();
 
-// The program's pictures, drawn here: the logo (177 x 36 pixels) and the OK picture (86 x 117).
-QPixmap aboutLogoPicture();
-QPixmap aboutOKPicture();
-
 // The date as month, day and year with two, two and four digits and `separator` between them.
 QString aboutDateText(const QDate& date, const QString& separator);
 
 // The separator of a POSIX date format ("%m/%d/%y" -> "/"): the text between its first two
 // conversions; "/" when there is none.
 QString dateSeparatorOf(const QString& posixDateFormat);
-
-// The last-modified date and time of a file, in local time. Raises Failure with the system's
-// description when the file cannot be reached.
-QDateTime fileDateTime(const QString& path);

@@ -1,6 +1,7 @@
 // The built-in simulated adapter, through the adapter window as the program uses it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -270,22 +271,38 @@ TEST(SimulatedChip, WordWritesToTheIdRegistersAreAcceptedAndThenReported) {
     }
 }
 
+// Each operation's answer with no adapter open and then with the adapter open: one it does not
+// emulate is that whether an adapter is open or not, and an emulated one needs the adapter.
 TEST_F(SimulatedAdapterTest, VersionAndUnsupportedOperations) {
-    ASSERT_TRUE(usb().OpenFirstFreeDevice());
     std::int16_t version = 0, revision = 0;
-    EXPECT_EQ(usb().GetUA3310Version(version, revision), 0);
-    EXPECT_EQ(version, SimulatedAdapter::kVersion);
-    EXPECT_EQ(revision, SimulatedAdapter::kRevision);
-    EXPECT_EQ(usb().GPIOWrite(1, 1), kSimNotSupported);
-    EXPECT_EQ(usb().WriteSMBusCommand(1, chip), kSimNotSupported);
-    // An SMBus block write: none is emulated, and one of no byte does not fit the operation, as
-    // on every adapter control.
     ByteArray block{1, 2};
-    EXPECT_EQ(usb().WriteSMBusBlock(0x08, block, 2, chip), kSimNotSupported);
-    EXPECT_EQ(usb().WriteSMBusBlock(0x08, block, 0, chip), kSimBadArgument);
     std::int16_t wordAddr = 0, size = 2;
     QString text;
-    EXPECT_EQ(usb().I2CReadBlock(wordAddr, size, text, chip), kSimNotSupported);
+    const struct {
+        const char* label;
+        std::function<std::int32_t()> call;
+        std::int32_t noneOpen, open;
+    } cases[] = {
+        {"version", [&] { return usb().GetUA3310Version(version, revision); }, kSimNoAdapterOpen,
+         0},
+        {"GPIO write", [&] { return usb().GPIOWrite(1, 1); }, kSimNotSupported, kSimNotSupported},
+        {"SMBus command", [&] { return usb().WriteSMBusCommand(1, chip); }, kSimNotSupported,
+         kSimNotSupported},
+        // An SMBus block write: none is emulated, and one of no byte does not fit the operation,
+        // as on every adapter control.
+        {"SMBus block write", [&] { return usb().WriteSMBusBlock(0x08, block, 2, chip); },
+         kSimNotSupported, kSimNotSupported},
+        {"SMBus block write of no byte",
+         [&] { return usb().WriteSMBusBlock(0x08, block, 0, chip); }, kSimBadArgument,
+         kSimBadArgument},
+        {"I2C block read", [&] { return usb().I2CReadBlock(wordAddr, size, text, chip); },
+         kSimNotSupported, kSimNotSupported},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.noneOpen) << c.label << ", none open";
+    ASSERT_TRUE(usb().OpenFirstFreeDevice());
+    for (const auto& c : cases) EXPECT_EQ(c.call(), c.open) << c.label << ", open";
+    EXPECT_EQ(version, SimulatedAdapter::kVersion);
+    EXPECT_EQ(revision, SimulatedAdapter::kRevision);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sstream>
 
+#include "adapter/AdapterChoice.h"
 #include "adapter/DispIds.h"
 #include "app/Application.h"
 #include "registers/Reg1.h"
@@ -39,6 +41,16 @@ struct StartedRun {
     QPointer<Form1> main;
 
     StartedRun(ScriptedAdapter& adapter, const QString& folder) : app(adapter.factory()) {
+        start(folder);
+    }
+    // The run as the command line's adapter options choose it.
+    StartedRun(const AdapterOptions& options, std::ostream& err, const QString& folder)
+        : app(options, err) {
+        start(folder);
+    }
+
+  private:
+    void start(const QString& folder) {
         machine.folder = folder;
         app.start();
         const auto windows = mainWindows();
@@ -101,6 +113,22 @@ TEST(Application, MainWindowItStartsReachesTheControlItWasGiven) {
     EXPECT_TRUE(main.isNull());
     EXPECT_EQ(adapter.script().dispIds().back(), dispid::kClose);
     EXPECT_EQ(adapter.script().instancesAlive, 0);
+}
+
+TEST(Application, RunsOnTheAdapterControlItsOptionsChoose) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_NO_FATAL_FAILURE(
+        writeBytes(dir.filePath("Registers.txt"), "Charge Voltage,&H15,,,1\r\n"));
+    std::ostringstream err;
+    StartedRun run(AdapterOptions{true, {}}, err, dir.path());
+    EXPECT_EQ(err.str(), "tz58306: using the simulated adapter (--simulated)\n");
+    ASSERT_FALSE(run.main.isNull()) << "not one main window";
+    Reg1* row = run.main->findChild<Reg1*>();
+    ASSERT_NE(row, nullptr);
+    row->Read();
+    EXPECT_EQ(row->Value(), "3070") << "not the simulated chip's power-on word";
+    EXPECT_TRUE(run.dlg.shown.empty()) << run.dlg.shown[0].text.toStdString();
 }
 
 TEST(Application, AboutWindowOutlivesTheMainWindowAndEndsWithTheRun) {

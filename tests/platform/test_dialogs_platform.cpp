@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "support/ScriptedPlatform.h"
 #include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
+#include "support/UnexpectedDialogs.h"
 
 TEST(QtFileFilter, PipePairsBecomeQtFilters) {
     const struct {
@@ -125,7 +127,34 @@ void onNextModal(std::function<void(QWidget*)> handle) {
 
 }  // namespace
 
+// Under every test stand dialogs that fail it at once with the dialog's text, answering as a user
+// who closes it; the Qt dialogs would wait for a user until the test runner gives up.
+TEST(Dialogs, AnUnscriptedDialogFailsTheTestAtOnceWithItsText) {
+    // With the Qt dialogs in their place, the first box below would hang this test.
+    ASSERT_NE(dynamic_cast<UnexpectedDialogs*>(&dialogs()), nullptr) << "no dialogs under the test";
+    EXPECT_NONFATAL_FAILURE(dialogs().message(QStringLiteral("Read ERROR 1002"), QString()),
+                            "unexpected message box: Read ERROR 1002");
+    bool yes = true;
+    EXPECT_NONFATAL_FAILURE(
+        yes = dialogs().askYesNo(QStringLiteral("Press yes to Start Logging."), QString()),
+        "unexpected Yes/No box: Press yes to Start Logging.");
+    EXPECT_FALSE(yes);
+    QString typed = QStringLiteral("old");
+    EXPECT_NONFATAL_FAILURE(
+        typed = dialogs().inputBox(QStringLiteral("Enter SMB address"), QString(), QString()),
+        "unexpected input box: Enter SMB address");
+    EXPECT_EQ(typed, QString());
+    std::optional<QString> chosen = QStringLiteral("old");
+    EXPECT_NONFATAL_FAILURE(
+        chosen = dialogs().fileDialog(Dialogs::FileMode::Save, QStringLiteral("Select Log File..."),
+                                      QStringLiteral("Log file(*.txt)|*.txt"), QString()),
+        "unexpected file dialog: Select Log File...");
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_NONFATAL_FAILURE(dialogs().beep(), "unexpected beep");
+}
+
 TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
+    ScopedDialogs real(qtDialogs());
     Dialogs& qt = dialogs();
     SilentDialogs scripted;
     {
@@ -136,6 +165,7 @@ TEST(Dialogs, InstalledDialogsReplaceTheQtOnesUntilRemoved) {
 }
 
 TEST(Dialogs, EachScopedInstallerPutsBackOnlyItsOwnService) {
+    ScopedDialogs real(qtDialogs());
     Dialogs& qt = dialogs();
     PlatformServices& system = platform();
     SilentDialogs scripted;
@@ -151,6 +181,7 @@ TEST(Dialogs, EachScopedInstallerPutsBackOnlyItsOwnService) {
 }
 
 TEST(Dialogs, QtMessageBoxHasTheProgramTitleOrItsOwnAndNoIcon) {
+    ScopedDialogs real(qtDialogs());
     const struct {
         QString title, caption;
     } cases[] = {{QString(), QStringLiteral("tz58306")},
@@ -174,6 +205,7 @@ TEST(Dialogs, QtMessageBoxHasTheProgramTitleOrItsOwnAndNoIcon) {
 }
 
 TEST(Dialogs, QtYesNoBoxDefaultsToYesAndReportsTheAnswer) {
+    ScopedDialogs real(qtDialogs());
     for (bool yes : {true, false}) {
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         onNextModal([&](QWidget* w) {
@@ -190,6 +222,7 @@ TEST(Dialogs, QtYesNoBoxDefaultsToYesAndReportsTheAnswer) {
 }
 
 TEST(Dialogs, QtInputBoxGivesTheTextOnOkAndEmptyTextOnCancel) {
+    ScopedDialogs real(qtDialogs());
     for (bool ok : {true, false}) {
         QString shownDefault, caption;
         onNextModal([&](QWidget* w) {
@@ -278,6 +311,7 @@ FileDialogVisit visitFileDialog(const QString& name, Show show) {
 }  // namespace
 
 TEST(Dialogs, QtFileDialogReturnsTheTypedNameWithoutAQuestion) {
+    ScopedDialogs real(qtDialogs());
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("settings.txt"));
     ASSERT_NO_FATAL_FAILURE(writeBytes(existing, "1234\r\n"));
@@ -316,6 +350,7 @@ TEST(Dialogs, QtFileDialogReturnsTheTypedNameWithoutAQuestion) {
 }
 
 TEST(Dialogs, QtFileDialogCancelReturnsNothing) {
+    ScopedDialogs real(qtDialogs());
     onNextModal([](QWidget* w) { w->close(); });
     const std::optional<QString> chosen =
         dialogs().fileDialog(Dialogs::FileMode::Save, QStringLiteral("Select Log File..."),
@@ -364,6 +399,7 @@ FileTypesSeen fileTypesShown(Show show) {
 // The file-type box shows each description as the program gives it, and the pattern beside it
 // still decides which files are listed.
 TEST(Dialogs, QtFileDialogShowsTheFileTypeAsGivenAndListsItsFilesOnly) {
+    ScopedDialogs real(qtDialogs());
     QTemporaryDir dir;
     for (const char* name : {"a.txt", "b.log", "c.TXT"})
         ASSERT_NO_FATAL_FAILURE(writeBytes(dir.filePath(QString::fromLatin1(name)), "1\r\n"));

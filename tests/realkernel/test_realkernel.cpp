@@ -160,7 +160,7 @@ class RealKernel : public ::testing::Test {
 
     std::ostringstream err;
     // The program's own choice for --adapter /dev/i2c-0.
-    AdapterLink link{chooseAdapterControl(AdapterOptions{false, kBus}, err)};
+    AdapterLink link{chooseAdapterControl(AdapterOptions{false, kBus}, err, linuxI2cDevSystem())};
     std::int16_t charger = 36;        // the device at 0x12
     std::int16_t blockTarget = 0x16;  // the device at 0x0B
 };
@@ -459,7 +459,7 @@ TEST_F(RealKernel, TheMainWindowReadsAndWritesTheChipThroughTheBus) {
     const int openBefore = openOnTheBus(QStringLiteral("self"));
 
     std::ostringstream lines;
-    Application app(chooseAdapterControl(AdapterOptions{false, kBus}, lines));
+    Application app(AdapterOptions{false, kBus}, lines);
     ScriptedPlatform machine;
     machine.folder = QStringLiteral(TZ_PROGRAM_DIR);  // "Registers.txt" and "tz58306.ini"
     ScriptedDialogs dlg;

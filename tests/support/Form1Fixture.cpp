@@ -52,7 +52,7 @@ int keptInterval(QAction* prompt, ScriptedDialogs& dlg) {
     prompt->trigger();
     if (dlg.shown.size() != before + 1 || dlg.shown.back().kind != ScriptedDialogs::Shown::Input)
         throw std::logic_error("the interval prompt did not come up");
-    const QString kept = dlg.shown.back().extra;
+    const QString kept = dlg.shown.back().defaultText;
     dlg.shown.pop_back();
     return kept.toInt();
 }

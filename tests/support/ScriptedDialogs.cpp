@@ -1,17 +1,12 @@
 #include "support/ScriptedDialogs.h"
 
-#include <gtest/gtest.h>
-
 void ScriptedDialogs::message(const QString& text, const QString& title) {
     shown.push_back({Shown::Message, text, title, {}, {}});
 }
 
 bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
     shown.push_back({Shown::YesNo, text, title, {}, {}});
-    if (yesNoAnswers.empty()) {
-        ADD_FAILURE() << "unexpected Yes/No box: " << text.toStdString();
-        return false;
-    }
+    if (yesNoAnswers.empty()) return m_unscripted.askYesNo(text, title);
     bool a = yesNoAnswers.front();
     yesNoAnswers.pop_front();
     return a;
@@ -20,10 +15,7 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) {
     shown.push_back({Shown::Input, prompt, title, defaultText, {}});
-    if (inputAnswers.empty()) {
-        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
-        return QString();
-    }
+    if (inputAnswers.empty()) return m_unscripted.inputBox(prompt, title, defaultText);
     QString a = inputAnswers.front();
     inputAnswers.pop_front();
     return a;
@@ -32,11 +24,8 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
 std::optional<QString> ScriptedDialogs::fileDialog(FileMode mode, const QString& title,
                                                    const QString& filter,
                                                    const QString& initialName) {
-    shown.push_back({Shown::File, title, filter, initialName, mode});
-    if (fileAnswers.empty()) {
-        ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
-        return std::nullopt;
-    }
+    shown.push_back({Shown::File, {}, {}, {}, {title, filter, initialName, mode}});
+    if (fileAnswers.empty()) return m_unscripted.fileDialog(mode, title, filter, initialName);
     // Swapped out rather than copied: gcc takes a copied optional text for uninitialized.
     std::optional<QString> a;
     a.swap(fileAnswers.front());

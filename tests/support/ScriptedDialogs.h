@@ -6,18 +6,26 @@
 
 #include "platform/Dialogs.h"
 #include "support/Installed.h"
+#include "support/UnexpectedDialogs.h"
 
 // Test double for the dialogs: records everything shown and answers from queues. A dialog with no
-// scripted answer fails the running test with its text (a message box needs no answer).
-// Installs itself for its life and then puts back the dialogs installed before.
+// scripted answer fails the running test with its text, as UnexpectedDialogs does (a message box
+// needs no answer). Installs itself for its life and then puts back the dialogs installed before.
 class ScriptedDialogs : public Dialogs {
   public:
+    // A file dialog as it was asked for.
+    struct FileShown {
+        QString title;
+        QString filter;  // "Description|pattern" pairs
+        QString initialName;
+        FileMode mode = FileMode::Open;
+    };
     struct Shown {
         enum Kind { Message, YesNo, Input, File, Beep } kind;
-        QString text;   // message or prompt; file dialog: its title
-        QString title;  // caption as given (empty: the program's title); file dialog: the filter
-        QString extra;  // input box: default text; file dialog: the initial name
-        FileMode mode = FileMode::Open;
+        QString text;         // a box's message or prompt
+        QString title;        // a box's caption as given (empty: the program's title)
+        QString defaultText;  // input box
+        FileShown file;       // file dialog
     };
 
     void message(const QString& text, const QString& title) override;
@@ -40,5 +48,6 @@ class ScriptedDialogs : public Dialogs {
     void clear() { shown.clear(); }
 
   private:
+    UnexpectedDialogs m_unscripted;
     ScopedDialogs m_installed{*this};
 };

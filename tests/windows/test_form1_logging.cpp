@@ -296,9 +296,9 @@ TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
     click(ui(*form).Log, {true}, {path});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
     const auto& fileShown = dlg.shown.back();
-    EXPECT_EQ(fileShown.text, "Select Log File...");
-    EXPECT_EQ(fileShown.title, "Log file(*.txt)|*.txt");
-    EXPECT_EQ(fileShown.mode, Dialogs::FileMode::Save);
+    EXPECT_EQ(fileShown.file.title, "Select Log File...");
+    EXPECT_EQ(fileShown.file.filter, "Log file(*.txt)|*.txt");
+    EXPECT_EQ(fileShown.file.mode, Dialogs::FileMode::Save);
     EXPECT_TRUE(logging(true));
     EXPECT_FALSE(QFile::exists(path)) << "the file is made by the first tick, not by the start";
     EXPECT_TRUE(nextTickLogsTo(path));
@@ -317,7 +317,7 @@ TEST_F(LoggingForm, StartAsksForAFileThenStopsOnlyOnYes) {
     const QString next = dir.filePath("next.txt");
     click(ui(*form).Log, {true}, {next});
     ASSERT_EQ(dlg.count(ScriptedDialogs::Shown::File), 1);
-    EXPECT_EQ(dlg.shown.back().extra, path);
+    EXPECT_EQ(dlg.shown.back().file.initialName, path);
     EXPECT_TRUE(logging(true));
     EXPECT_TRUE(nextTickLogsTo(next));
     EXPECT_EQ(fileBytes(path).count("\r\n"), 1) << "the earlier file got the tick";
@@ -435,7 +435,7 @@ TEST(LogIntervalPrompt, AnswersSetTheStoredSecondsAndTheTimer) {
         ASSERT_EQ(dlg.shown.size(), 1u);
         EXPECT_EQ(dlg.shown[0].text, "Enter (Read) log interval in seconds");
         EXPECT_EQ(dlg.shown[0].title, "Set log interval (max 65 seconds)");
-        EXPECT_EQ(dlg.shown[0].extra, "10");
+        EXPECT_EQ(dlg.shown[0].defaultText, "10");
         EXPECT_EQ(ui(form).tmrLog->interval(), c.timerMs) << c.answer;
         EXPECT_EQ(ui(form).LogTime->text(), "5") << "the prompt changed the box";
         EXPECT_EQ(ui(form).tmrRefresh->interval(), 10000) << "the log prompt changed the refresh";
@@ -456,7 +456,7 @@ TEST(LogIntervalPrompt, RefreshPromptHasItsOwnTextAndVariable) {
     EXPECT_EQ(ui(form).tmrRefresh->interval(), 3000);
     EXPECT_EQ(keptRefreshInterval(form, dlg), 3);
     ui(form).mnuWriteLogInterval->trigger();
-    EXPECT_EQ(dlg.shown[1].extra, "3") << "the stored interval is the next default";
+    EXPECT_EQ(dlg.shown[1].defaultText, "3") << "the stored interval is the next default";
     EXPECT_EQ(ui(form).tmrLog->interval(), 10000);
     EXPECT_EQ(keptLogInterval(form, dlg), 10);
 }

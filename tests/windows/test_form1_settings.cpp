@@ -175,9 +175,9 @@ TEST_F(SettingsWindow, ExportOfNeverReadRowsGivesOneEmptyLinePerRow) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     const auto& shown = dialogs.shown[0];
     EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::File);
-    EXPECT_EQ(shown.mode, Dialogs::FileMode::Save);
-    EXPECT_EQ(shown.text, "Select File...");
-    EXPECT_EQ(shown.title, "Settings file(*.txt)|*.txt");
+    EXPECT_EQ(shown.file.mode, Dialogs::FileMode::Save);
+    EXPECT_EQ(shown.file.title, "Select File...");
+    EXPECT_EQ(shown.file.filter, "Settings file(*.txt)|*.txt");
 }
 
 TEST_F(SettingsWindow, ExportThenImportRestoresEveryValueWithoutTouchingTheAdapter) {
@@ -194,10 +194,10 @@ TEST_F(SettingsWindow, ExportThenImportRestoresEveryValueWithoutTouchingTheAdapt
     EXPECT_EQ(adapter.script().calls.size(), callsAfterLoad);
     EXPECT_TRUE(dialogs.messages().empty());
     ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].mode, Dialogs::FileMode::Open);
-    EXPECT_EQ(dialogs.shown[1].text, "Select File...");
-    EXPECT_EQ(dialogs.shown[1].title, "Settings file(*.txt)|*.txt");
-    EXPECT_EQ(dialogs.shown[1].extra, path);  // the name chosen last is offered again
+    EXPECT_EQ(dialogs.shown[1].file.mode, Dialogs::FileMode::Open);
+    EXPECT_EQ(dialogs.shown[1].file.title, "Select File...");
+    EXPECT_EQ(dialogs.shown[1].file.filter, "Settings file(*.txt)|*.txt");
+    EXPECT_EQ(dialogs.shown[1].file.initialName, path);  // the name chosen last is offered again
 }
 
 TEST_F(SettingsWindow, ImportSetsRowsFromLinesAsTheyStand) {
@@ -426,10 +426,10 @@ TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {
     std::vector<ScriptedDialogs::Shown> files;
     for (const auto& d : dialogs.shown)
         if (d.kind == ScriptedDialogs::Shown::File) files.push_back(d);
-    EXPECT_EQ(files[1].title, "Log file(*.txt)|*.txt");
-    EXPECT_EQ(files[1].extra, settings);  // offered after the export
-    EXPECT_EQ(files[2].title, "Settings file(*.txt)|*.txt");
-    EXPECT_EQ(files[2].extra, log);  // offered after the log file was chosen
+    EXPECT_EQ(files[1].file.filter, "Log file(*.txt)|*.txt");
+    EXPECT_EQ(files[1].file.initialName, settings);  // offered after the export
+    EXPECT_EQ(files[2].file.filter, "Settings file(*.txt)|*.txt");
+    EXPECT_EQ(files[2].file.initialName, log);  // offered after the log file was chosen
 }
 
 TEST_F(SettingsWindow, CancelShowsNothingAndChangesNothing) {

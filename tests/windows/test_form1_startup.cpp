@@ -601,13 +601,15 @@ TEST_F(Form1Startup, CommonDialogOffersTheNameChosenLast) {
     // The name kept after the last pick is the one the next dialog offers.
     CommonDialog1->show(Dialogs::FileMode::Open, QStringLiteral("W"), filter);
     ASSERT_EQ(run.dialogs.shown.size(), 4u);
-    EXPECT_EQ(run.dialogs.shown[0].extra, QString());
-    EXPECT_EQ(run.dialogs.shown[1].extra, QStringLiteral("/tmp/a.txt"));  // kept after a pick
-    EXPECT_EQ(run.dialogs.shown[2].extra, QStringLiteral("/tmp/a.txt"));  // Cancel changes nothing
-    EXPECT_EQ(run.dialogs.shown[1].mode, Dialogs::FileMode::Open);
-    EXPECT_EQ(run.dialogs.shown[1].text, QStringLiteral("U"));
-    EXPECT_EQ(run.dialogs.shown[1].title, filter);
-    EXPECT_EQ(run.dialogs.shown[3].extra, QStringLiteral("/tmp/b.txt"));
+    EXPECT_EQ(run.dialogs.shown[0].file.initialName, QString());
+    EXPECT_EQ(run.dialogs.shown[1].file.initialName,
+              QStringLiteral("/tmp/a.txt"));  // kept after a pick
+    EXPECT_EQ(run.dialogs.shown[2].file.initialName,
+              QStringLiteral("/tmp/a.txt"));  // Cancel changes nothing
+    EXPECT_EQ(run.dialogs.shown[1].file.mode, Dialogs::FileMode::Open);
+    EXPECT_EQ(run.dialogs.shown[1].file.title, QStringLiteral("U"));
+    EXPECT_EQ(run.dialogs.shown[1].file.filter, filter);
+    EXPECT_EQ(run.dialogs.shown[3].file.initialName, QStringLiteral("/tmp/b.txt"));
 }
 
 // The files that ship beside the program, read by the window against the simulated adapter.

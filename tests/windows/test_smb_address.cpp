@@ -46,7 +46,7 @@ TEST_F(SmbAddress, DefaultTextIsTheAddressInUpperCaseHex) {
         EXPECT_EQ(box.kind, ScriptedDialogs::Shown::Input);
         EXPECT_EQ(box.text, "Enter SMB address in hex units. Example 0x12");
         EXPECT_EQ(box.title, "SMB address");
-        EXPECT_EQ(box.extra, text);
+        EXPECT_EQ(box.defaultText, text);
         EXPECT_EQ(settings.nSMBAddr, addr);
     }
 }

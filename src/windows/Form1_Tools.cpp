@@ -1,5 +1,8 @@
+#include "tools/AboutOpener.h"
 #include "tools/frmI2COnSMB.h"
 #include "windows/Form1.h"
+
+// The tool windows the main window opens from its menus.
 
 void Form1::mnuI2COnSMB_Click() {
     QPointer<frmI2COnSMB>& w = m_i2cWindow;
@@ -10,3 +13,6 @@ void Form1::mnuI2COnSMB_Click() {
     w->raise();
     w->activateWindow();
 }
+
+// The About window is one for the run and shows modally; the main window only opens it.
+void Form1::mnuHelpAbout_Click() { m_about.Open(); }
