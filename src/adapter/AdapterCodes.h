@@ -61,8 +61,9 @@ constexpr std::int16_t kI2cNotSupported = 3004;
 // lacks it), a block beyond the SMBus limit of 32 bytes on a bus that does not speak plain I2C,
 // or a plain I2C transfer beyond what the driver takes at once (CP2112: a write of more than 61
 // bytes, or a write-then-read writing more than 16; FT260: a write-then-read writing more than 2;
-// DLN-2: more than 256 bytes either way). Nothing is sent. Also an SMBus block of 32 bytes read
-// on a CP2112 of the first revision, whose driver brings back only 31 of them.
+// DLN-2: more than 256 bytes either way; CH341: a message of more than 26 bytes, 27 before a
+// read). Nothing is sent. Also an SMBus block read longer than the driver reads at once: 32 bytes
+// on a CP2112 of the first revision, whose driver brings back only 31, over 25 on a CH341.
 constexpr std::int16_t kI2cAdapterCannot = 3005;
 // No acknowledge: no device answered at the address, or it refused a byte (ENXIO, EREMOTEIO, and
 // ENODEV from a bus that is still there: i2c-stub's answer for an address without a chip).

@@ -82,8 +82,17 @@ constexpr DriverWays kBridges[] = {
     // RobotFuzz OSIF (i2c-robotfuzz-osif): osif_xfer reads a message as long as it says and gives
     // EREMOTEIO for every failure, an unplug's too: no ENODEV.
     {.driver = kOsif, .smbusBlockRead = 0, .enodevIsUnplug = true},
-    // WCH CH341, with its I2C driver from outside the kernel tree: taken at its word.
-    {.driver = "i2c-ch341-usb"},
+    // WCH CH341, with its I2C driver from outside the kernel tree (i2c-ch341-usb 1.0.0):
+    // ch341_i2c_transfer sends a message and its commands in one 32-byte USB packet, refusing a
+    // longer message with EIO, so the kernel's SMBus block write, one message, takes 24 bytes.
+    {.driver = "i2c-ch341-usb",
+     .write = 26,
+     .read = 26,
+     .combinedWrite = 27,
+     .combinedRead = 26,
+     .smbusBlockRead = 0,
+     .smbusBlockWrite = 24,
+     .enodevIsUnplug = true},
 };
 // Any other driver, or none known: taken at its word.
 constexpr DriverWays kOtherDriver{};
@@ -516,18 +525,24 @@ std::int16_t I2cDevAdapter::readSMBusBlock(const AutomationArgs& args) {
 // The device says how many bytes follow. The bridge drivers carry their own SMBus block reads
 // wrongly or not at all, and the I2C core's, built from plain I2C, needs a driver that honours
 // I2C_M_RECV_LEN: elsewhere on a bus that speaks plain I2C the block is one write-then-read of the
-// command and of the count byte with the most a block holds behind it, of which the count's worth
-// is kept. Otherwise, or where the driver refuses that write-then-read (a CP2112 of the first
-// revision), it is the SMBus block read, as far as the driver brings it back as sent.
+// command and of the count byte with the most a block holds behind it (as much as the driver
+// reads at once), of which the count's worth is kept. Otherwise, or where the driver refuses that
+// write-then-read (a CP2112 of the first revision), it is the SMBus block read, as far as the
+// driver brings it back as sent.
 std::int16_t I2cDevAdapter::smbusBlockRead(std::uint16_t device, std::uint8_t command,
                                            Bytes& block) {
     const DriverWays& ways = waysOf(m_driver);
     std::int16_t refused = kI2cAdapterCannot;
     if (offers(I2C_FUNC_I2C) && !ways.recvLen) {
+        const std::size_t length = ways.combinedRead == 0
+                                       ? kSMBusBlockMax + 1
+                                       : std::min(kSMBusBlockMax + 1, ways.combinedRead);
         Bytes in;
-        refused = i2cWriteRead(device, {command}, in, kSMBusBlockMax + 1);
+        refused = i2cWriteRead(device, {command}, in, length);
         if (refused == 0) {
             if (in[0] > kSMBusBlockMax) return kI2cProtocolError;
+            // The device sent more than the driver reads at once.
+            if (in[0] >= length) return kI2cAdapterCannot;
             block.assign(in.begin() + 1, in.begin() + 1 + in[0]);
             return 0;
         }

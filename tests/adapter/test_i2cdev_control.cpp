@@ -34,6 +34,10 @@ constexpr int kFt260Bus = 13;
 constexpr int kDiolanBus = 14;  // and the other bridges: plain I2C, SMBus built by the kernel
 constexpr int kDln2Bus = 15;
 constexpr int kOsifBus = 16;
+constexpr int kCh341Bus = 17;  // the CH341's driver from outside the kernel tree
+// A bus of every kind, each with the chip at kChip.
+constexpr int kEveryKind[] = {kStubBus,  kI801Bus,   kTinyBus, kCp2112Bus, kMcp2221Bus,
+                              kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus,   kCh341Bus};
 
 const std::string kUsbPort = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-";
 
@@ -94,9 +98,10 @@ class I2cDevTest : public ::testing::Test {
                        "dln2-i2c");
         kernel->addBus(kOsifBus, "OSIF at bus 001 device 010", onUsbInterface(9, kOsifBus),
                        Kernel::kOsifDriver);
-        for (int bus : {kI801Bus, 3, kTunerBus, kStubBus, kTinyBus, kCp2112Bus, kMcp2221Bus,
-                        kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus})
-            kernel->bus(bus).chips[kChip] = Kernel::registerChip();
+        kernel->addBus(kCh341Bus, "i2c-ch341-usb at bus 001 device 011",
+                       onUsbInterface(10, kCh341Bus), "i2c-ch341-usb");
+        for (int bus : {3, kTunerBus}) kernel->bus(bus).chips[kChip] = Kernel::registerChip();
+        for (int bus : kEveryKind) kernel->bus(bus).chips[kChip] = Kernel::registerChip();
         useBus(QString());
     }
 
@@ -138,7 +143,8 @@ TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpe
                               QStringLiteral("i2c-13 FT260 usb-i2c bridge; port 2"),
                               QStringLiteral("i2c-14 i2c-diolan-u2c at bus 001 device 008"),
                               QStringLiteral("i2c-15 dln2-i2c-1-8:1.0-0"),
-                              QStringLiteral("i2c-16 OSIF at bus 001 device 010")};
+                              QStringLiteral("i2c-16 OSIF at bus 001 device 010"),
+                              QStringLiteral("i2c-17 i2c-ch341-usb at bus 001 device 011")};
     EXPECT_EQ(listed(control), bridges);  // not the tuner's bus, though it is on USB
 
     ASSERT_EQ(openByName(control, bridges[1]), 0);
@@ -159,7 +165,8 @@ TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpe
               (QStringList{"i2c-6 em28xx", "i2c-10 i2c-tiny-usb bridge", "i2c-11 cp2112 bridge",
                            "i2c-12 mcp2221 bridge", "i2c-13 ft260 bridge",
                            "i2c-14 i2c-diolan-u2c bridge", "i2c-15 dln2-i2c bridge",
-                           "i2c-16 RobotFuzz Open Source InterFace, OSIF bridge"}));
+                           "i2c-16 RobotFuzz Open Source InterFace, OSIF bridge",
+                           "i2c-17 i2c-ch341-usb bridge"}));
 }
 
 TEST_F(I2cDevTest, OpensAnyBusByItsNameOrPathAndNothingElse) {
@@ -250,8 +257,7 @@ TEST_F(I2cDevTest, StartUpOpensTheFirstUsbBridgeAndRegisterWordsRoundTrip) {
 }
 
 TEST_F(I2cDevTest, WordsAndBlocksMeetInSmbusByteOrderOnEveryKindOfBus) {
-    for (int bus : {kStubBus, kI801Bus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus,
-                    kDln2Bus, kOsifBus}) {
+    for (int bus : kEveryKind) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         EXPECT_EQ(usb().WriteSMBusWord_(0x20, 0x1122, target), 0);
@@ -377,6 +383,11 @@ TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
         {"256 bytes after the command code", kDln2Bus, 256, -1, kI2cAdapterCannot},
         {"the command code, then 256 bytes read", kDln2Bus, 0, 256, 0},
         {"the command code, then 257 bytes read", kDln2Bus, 0, 257, kI2cAdapterCannot},
+        // The CH341 sends a message and its commands in one 32-byte packet.
+        {"25 bytes after the command code", kCh341Bus, 25, -1, 0},
+        {"26 bytes after the command code", kCh341Bus, 26, -1, kI2cAdapterCannot},
+        {"the command code, then 26 bytes read", kCh341Bus, 0, 26, 0},
+        {"the command code, then 27 bytes read", kCh341Bus, 0, 27, kI2cAdapterCannot},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,10 +441,8 @@ TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
 // Every bus gives an SMBus block as the device sent it, whatever its driver makes of its own
 // SMBus block read, or refuses it.
 TEST_F(I2cDevTest, AnSmbusBlockReadGivesTheBytesTheDeviceSentOnEveryBus) {
-    const int buses[] = {kStubBus,  kI801Bus,   kTinyBus, kCp2112Bus, kMcp2221Bus,
-                         kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus};
-    for (int bus : buses) {
-        for (int count : {1, 31, 32, 40}) {
+    for (int bus : kEveryKind) {
+        for (int count : {1, 25, 31, 32, 40}) {
             SCOPED_TRACE(testing::Message() << "bus " << bus << ", " << count << " bytes");
             openWindowOn(bus);
             // The block at command code 0x40: its count, its bytes, then bytes of no block.
@@ -444,11 +453,14 @@ TEST_F(I2cDevTest, AnSmbusBlockReadGivesTheBytesTheDeviceSentOnEveryBus) {
             std::copy(block.begin(), block.end(), c.memory.begin() + 0x81);
             c.smbusBlocksWritten.insert(0x40);  // i2c-stub reads only a block written before
 
+            // The CH341's driver reads 26 bytes at once: a count byte and 25.
+            const int result = count > 32                       ? kI2cProtocolError
+                               : bus == kCh341Bus && count > 25 ? kI2cAdapterCannot
+                                                                : 0;
             QString text;
-            EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target),
-                      count <= 32 ? 0 : kI2cProtocolError);
+            EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target), result);
             QString expected;
-            if (count <= 32)
+            if (result == 0)
                 for (std::uint8_t byte : block)
                     expected += QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0')).toUpper();
             EXPECT_EQ(text, expected);
@@ -473,18 +485,26 @@ TEST_F(I2cDevTest, AnSmbusBlockReadGivesTheBytesTheDeviceSentOnEveryBus) {
     }
 }
 
-// An SMBus block write that a driver's own SMBus write does not take goes as plain I2C.
-TEST_F(I2cDevTest, AnSmbusBlockWriteOfUpTo32BytesReachesTheDeviceOnEveryBus) {
-    for (int bus : {kStubBus, kI801Bus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus,
-                    kDln2Bus, kOsifBus}) {
-        for (int count : {31, 32}) {
+// An SMBus block write that a driver's own SMBus write does not take goes as plain I2C, or is
+// refused before the bus where that does not take it either.
+TEST_F(I2cDevTest, AnSmbusBlockWriteReachesTheDeviceOrIsRefusedBeforeTheBus) {
+    for (int bus : kEveryKind) {
+        for (int count : {24, 25, 31, 32}) {
             SCOPED_TRACE(testing::Message() << "bus " << bus << ", " << count << " bytes");
             openWindowOn(bus);
+            // The CH341's driver sends 26 bytes at once: the command code, the count and 24.
+            const bool carried = bus != kCh341Bus || count <= 24;
+            const auto before = chip(bus).memory;
             ByteArray data = pattern(count, 9);
-            EXPECT_EQ(usb().WriteSMBusBlock(0x40, data, std::int16_t(count), target), 0);
+            EXPECT_EQ(usb().WriteSMBusBlock(0x40, data, std::int16_t(count), target),
+                      carried ? 0 : kI2cAdapterCannot);
             const auto& memory = chip(bus).memory;
-            EXPECT_EQ(memory[0x80], count);
-            EXPECT_TRUE(std::equal(data.begin(), data.end(), memory.begin() + 0x81));
+            if (carried) {
+                EXPECT_EQ(memory[0x80], count);
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), memory.begin() + 0x81));
+            } else {
+                EXPECT_EQ(memory, before);
+            }
             usb().CloseDevice();
         }
     }
@@ -627,7 +647,8 @@ TEST_F(I2cDevTest, AnAddressAKernelDriverOwnsIsLeftAloneOnEveryWayAndTriedAgainN
 }
 
 TEST_F(I2cDevTest, AnUnplugClosesTheFileAtOnceAndTheAdapterIsFoundAgainWhenPluggedBackIn) {
-    for (int bus : {kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus}) {
+    for (int bus : {kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus,
+                    kCh341Bus}) {
         SCOPED_TRACE(bus);
         useBus(QString());
         I2cDevAdapter lister(kernel, err);
@@ -678,7 +699,7 @@ TEST_F(I2cDevTest, AnUnplugClosesTheFileAtOnceAndTheAdapterIsFoundAgainWhenPlugg
 // transfers fail with ENODEV and sysfs still shows the bus. Unless the file goes then, the
 // kernel's removal of the adapter waits for a transfer that may never come.
 TEST_F(I2cDevTest, ABridgesEnodevIsAnUnplugWhileSysfsStillShowsTheBus) {
-    for (int bus : {kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus}) {
+    for (int bus : {kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus, kCh341Bus}) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         std::int16_t word = 0;
@@ -1096,7 +1117,15 @@ TEST(FakeI2cKernel, CarriesEachBridgesOwnSmbusBlocksAsItsDriverDoes) {
         EXPECT_EQ(kernel->ioctl(diolan, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)),
                   -EPROTO);
     }
-    for (int fd : {mcp, cp, diolan}) kernel->close(fd);
+    // ch341_i2c_transfer looks at no acknowledge: nothing at 0x30, and the read succeeds.
+    kernel->addBus(4, "ch341", onUsbInterface(4, 4), "i2c-ch341-usb");
+    const int ch341 = kernel->open(Kernel::devPath(4), 0);
+    std::uint8_t in[2] = {};
+    i2c_msg read{0x30, I2C_M_RD, 2, in};
+    rdwr = {&read, 1};
+    EXPECT_EQ(kernel->ioctl(ch341, I2C_RDWR, reinterpret_cast<unsigned long>(&rdwr)), 1);
+    EXPECT_EQ(in[0] & in[1], 0xFF);
+    for (int fd : {mcp, cp, diolan, ch341}) kernel->close(fd);
 }
 
 // The real system calls, on a machine that may have no adapter at all.

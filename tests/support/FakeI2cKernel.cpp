@@ -216,6 +216,19 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
         d.masterXfer = true;
         d.noAnswer = d.busBusy = d.arbitrationLost = d.timeout = d.gone = EREMOTEIO;
+    } else if (key == "i2c-ch341-usb") {
+        // i2c-ch341-usb 1.0.0, outside the kernel tree: plain I2C alone (ch341_i2c_transfer),
+        // each message and its commands in one 32-byte USB packet, so at most 26 bytes in the
+        // last message and 27 in one before it (EIO beyond); no acknowledge is looked at; a failed
+        // USB transfer gives its own errno (ch341_usb_transfer), ENODEV once the device has gone.
+        d.subsystem = "usb";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+        d.masterXfer = true;
+        d.acksUnchecked = true;
+        d.maxWrite = d.maxRead = d.maxCombinedRead = 26;
+        d.maxCombinedWrite = 27;
+        d.tooLong = EIO;
+        d.gone = ENODEV;
     } else if (key == "em28xx" || key == "amdgpu") {
         // Plain I2C buses that are no bridge's: an em28xx TV tuner's, a graphics card's.
         d.subsystem = key == "em28xx" ? "usb" : "pci";
@@ -642,7 +655,11 @@ int FakeI2cKernel::i2cTransfer(Bus& b, i2c_msg* msgs, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
         i2c_msg& m = msgs[i];
         const auto c = b.chips.find(m.addr);
-        if (c == b.chips.end()) return -d.noAnswer;
+        if (c == b.chips.end()) {
+            if (!d.acksUnchecked) return -d.noAnswer;
+            if (m.flags & I2C_M_RD) std::fill(m.buf, m.buf + m.len, 0xFF);
+            continue;
+        }
         Chip& chip = c->second;
         if (!(m.flags & I2C_M_RD)) {
             chip.write(std::vector<std::uint8_t>(m.buf, m.buf + lengths[i]));

@@ -117,6 +117,9 @@ class FakeI2cKernel : public I2cDevSystem {
         int emptyRead = 0;
         // A lone write's length taken as one byte, before the limit (256 bytes are none).
         bool byteWriteLength = false;
+        // It checks no acknowledge: a write to an address without a device succeeds, a read gives
+        // what the bus's pull-ups make of it, 0xFF bytes.
+        bool acksUnchecked = false;
         // Its plain I2C transfer honours I2C_M_RECV_LEN: the count byte, 1 to 32 (else EPROTO),
         // then that many. Without it such a message reads the one byte its length says.
         bool recvLen = false;
@@ -128,9 +131,9 @@ class FakeI2cKernel : public I2cDevSystem {
         bool smbusBlockReadNeedsWrite = false;
     };
     // The drivers modelled: "i801_smbus" (a chipset's SMBus host), "i2c-stub", the USB-to-I2C
-    // bridges "cp2112", "mcp2221", "ft260", "i2c-tiny-usb", "i2c-diolan-u2c", "dln2-i2c" and
-    // kOsifDriver (the RobotFuzz OSIF), "em28xx" (a TV tuner's bus), "amdgpu" (a graphics card's
-    // bus, bit-banged).
+    // bridges "cp2112", "mcp2221", "ft260", "i2c-tiny-usb", "i2c-diolan-u2c", "dln2-i2c",
+    // kOsifDriver (the RobotFuzz OSIF) and "i2c-ch341-usb" (the CH341's, outside the kernel tree),
+    // "em28xx" (a TV tuner's bus), "amdgpu" (a graphics card's bus, bit-banged).
     static Driver driver(const std::string& key);
     static constexpr const char* kOsifDriver = "RobotFuzz Open Source InterFace, OSIF";
 
