@@ -61,24 +61,31 @@ constexpr std::int16_t kI2cNotSupported = 3004;
 // lacks it), a block beyond the SMBus limit of 32 bytes on a bus that does not speak plain I2C,
 // or a plain I2C transfer beyond what the driver takes at once (CP2112: a write of more than 61
 // bytes, or a write-then-read writing more than 16; FT260: a write-then-read writing more than 2;
-// DLN-2: more than 256 bytes either way). Nothing is sent.
+// DLN-2: more than 256 bytes either way; CH341: a message of more than 26 bytes, 27 before a
+// read). Nothing is sent. Also an SMBus block read longer than the driver reads at once: 32 bytes
+// on a CP2112 of the first revision, whose driver brings back only 31, over 25 on a CH341.
 constexpr std::int16_t kI2cAdapterCannot = 3005;
 // No acknowledge: no device answered at the address, or it refused a byte (ENXIO, EREMOTEIO, and
 // ENODEV from a bus that is still there: i2c-stub's answer for an address without a chip).
-// Drivers that cannot tell a missing device from other faults give 3007 (CP2112) or 3010 (FT260).
+// Drivers that cannot tell a missing device from other faults give 3007 (CP2112) or 3010 (FT260,
+// DLN-2, RobotFuzz OSIF).
 constexpr std::int16_t kI2cNoAcknowledge = 3006;
 // The transfer did not end within the driver's time-out (ETIMEDOUT). A CP2112 reports a device
 // that does not answer this way too.
 constexpr std::int16_t kI2cTimeout = 3007;
-// Another master took the bus: arbitration lost (EAGAIN).
+// Another master took the bus: arbitration lost (EAGAIN; not from an MCP2221, 3015, nor from a
+// CP2112, 3010).
 constexpr std::int16_t kI2cArbitrationLost = 3008;
-// The adapter is gone: a transfer failed and the bus has left sysfs (/sys/class/i2c-dev/i2c-N),
-// whatever errno the driver gave. The device file is closed at once, so that the kernel can
-// finish removing the adapter, and every transfer gives this without a system call until an
-// adapter is opened again.
+// The adapter is gone: a USB bridge's driver gave ENODEV, which it gives only for a device that
+// went away, even while sysfs still shows the bus; or a transfer failed and the bus has left
+// sysfs (/sys/class/i2c-dev/i2c-N), whatever errno the driver gave. The device file is closed at
+// once, so that the kernel can finish removing the adapter, and every transfer gives this without
+// a system call until an adapter is opened again.
 constexpr std::int16_t kI2cUnplugged = 3009;
 // An input/output error on the bus or on the USB link (EIO), or a suspended adapter (ESHUTDOWN).
-// An FT260 reports every bus fault this way, a device that does not answer included.
+// An FT260 reports every bus fault this way, a device that does not answer included, and so do a
+// DLN-2 and a RobotFuzz OSIF (their EREMOTEIO); a CP2112 its lost arbitration, and a request it
+// reports itself idle after, not carried out (its EAGAIN).
 constexpr std::int16_t kI2cBusError = 3010;
 // The device broke the protocol, e.g. a block count beyond 32 (EPROTO) or a wrong packet error
 // code (EBADMSG).

@@ -25,34 +25,83 @@ namespace {
 const QString kSysClass = QStringLiteral("/sys/class/i2c-dev/");
 constexpr std::size_t kSMBusBlockMax = I2C_SMBUS_BLOCK_MAX;
 
-// The drivers of USB-to-I2C bridges, by the name sysfs gives them (the last part of the driver
-// link of the device the bus belongs to). A bus of any other driver on USB belongs to something
-// else (a TV tuner's demodulator, a webcam's sensor, a laptop's camera bridge), where a default
-// Read All would write to whatever sits at the charger's address.
-constexpr const char* kBridgeDrivers[] = {
-    "cp2112",                                 // Silicon Labs CP2112 (hid-cp2112)
-    "mcp2221",                                // Microchip MCP2221/MCP2221A (hid-mcp2221)
-    "ft260",                                  // FTDI FT260 (hid-ft260)
-    "i2c-tiny-usb",                           // i2c-tiny-usb
-    "i2c-diolan-u2c",                         // Diolan U2C-12
-    "dln2-i2c",                               // Diolan DLN-2, the I2C part of its USB device
-    "RobotFuzz Open Source InterFace, OSIF",  // i2c-robotfuzz-osif
-    "i2c-ch341-usb",  // WCH CH341, with its I2C driver from outside the kernel tree
+constexpr const char* kOsif = "RobotFuzz Open Source InterFace, OSIF";
+
+// How a driver carries what the control sends, from its source.
+struct DriverWays {
+    const char* driver = "";  // as sysfs names it: the last part of the device's driver link
+    // What it takes in one I2C_RDWR: the longest message of a transfer of one message, write and
+    // read, and the longest write and read of a write-then-read; 0: no limit of its own. Beyond
+    // them the kernel answers EINVAL or EOPNOTSUPP; here they get kI2cAdapterCannot before the
+    // bus.
+    std::size_t write = 0, read = 0, combinedWrite = 0, combinedRead = 0;
+    // The data bytes of an SMBus block that its own SMBus block read brings back as the device
+    // sent them (0: none), and that its own SMBus block write takes.
+    std::size_t smbusBlockRead = kSMBusBlockMax, smbusBlockWrite = kSMBusBlockMax;
+    // Its plain I2C transfer honours I2C_M_RECV_LEN, so the SMBus block read that the I2C core
+    // builds from it reads the count byte and exactly that many.
+    bool recvLen = false;
+    // ENODEV from it only ever means that its USB device went away.
+    bool enodevIsUnplug = false;
 };
 
-// What a driver takes in one I2C_RDWR, from its source: the longest message of a transfer of one
-// message, write and read, and the longest write and read of a write-then-read; 0: no limit of
-// its own. Beyond them the kernel answers EINVAL or EOPNOTSUPP; here they get kI2cAdapterCannot
-// before the bus.
-struct RdwrLimits {
-    const char* driver;
-    std::size_t write, read, combinedWrite, combinedRead;
+// The drivers of USB-to-I2C bridges, the buses the program may open untold. A bus of any other
+// driver on USB belongs to something else (a TV tuner's demodulator, a webcam's sensor, a
+// laptop's camera bridge), where a default Read All would write to whatever sits at the charger's
+// address.
+constexpr DriverWays kBridges[] = {
+    // Silicon Labs CP2112 (hid-cp2112): cp2112_i2c_xfer takes one HID report each way;
+    // cp2112_xfer reads an SMBus block as 32 bytes, the count byte among them.
+    {.driver = "cp2112",
+     .write = 61,
+     .read = 512,
+     .combinedWrite = 16,
+     .combinedRead = 512,
+     .smbusBlockRead = 31,
+     .enodevIsUnplug = true},
+    // Microchip MCP2221/MCP2221A (hid-mcp2221): mcp_smbus_xfer never issues an SMBus block read;
+    // mcp_smbus_write takes at most 32 bytes after the command, the count byte among them.
+    {.driver = "mcp2221", .smbusBlockRead = 0, .smbusBlockWrite = 31, .enodevIsUnplug = true},
+    // FTDI FT260 (hid-ft260): its quirks table; ft260_smbus_xfer reads block[0] + 1 bytes of the
+    // zeroed block i2c-dev hands it, the count byte alone.
+    {.driver = "ft260", .combinedWrite = 2, .smbusBlockRead = 0, .enodevIsUnplug = true},
+    // i2c-tiny-usb: usb_xfer reads a message as long as it says, I2C_M_RECV_LEN or not, and turns
+    // every failed USB transfer, an unplug's too, into EIO: it gives no ENODEV.
+    {.driver = "i2c-tiny-usb", .smbusBlockRead = 0, .enodevIsUnplug = true},
+    // Diolan U2C-12 (i2c-diolan-u2c): diolan_usb_xfer honours I2C_M_RECV_LEN.
+    {.driver = "i2c-diolan-u2c", .recvLen = true, .enodevIsUnplug = true},
+    // Diolan DLN-2, the I2C part of its USB device (i2c-dln2): its quirks table, 256 bytes a
+    // message; dln2_i2c_xfer reads a message as long as it says.
+    {.driver = "dln2-i2c",
+     .write = 256,
+     .read = 256,
+     .combinedWrite = 256,
+     .combinedRead = 256,
+     .smbusBlockRead = 0,
+     .enodevIsUnplug = true},
+    // RobotFuzz OSIF (i2c-robotfuzz-osif): osif_xfer reads a message as long as it says and gives
+    // EREMOTEIO for every failure, an unplug's too: no ENODEV.
+    {.driver = kOsif, .smbusBlockRead = 0, .enodevIsUnplug = true},
+    // WCH CH341, with its I2C driver from outside the kernel tree (i2c-ch341-usb 1.0.0):
+    // ch341_i2c_transfer sends a message and its commands in one 32-byte USB packet, refusing a
+    // longer message with EIO, so the kernel's SMBus block write, one message, takes 24 bytes.
+    {.driver = "i2c-ch341-usb",
+     .write = 26,
+     .read = 26,
+     .combinedWrite = 27,
+     .combinedRead = 26,
+     .smbusBlockRead = 0,
+     .smbusBlockWrite = 24,
+     .enodevIsUnplug = true},
 };
-constexpr RdwrLimits kRdwrLimits[] = {
-    {"cp2112", 61, 512, 16, 512},      // one HID report each way
-    {"ft260", 0, 0, 2, 0},             // its quirks table
-    {"dln2-i2c", 256, 256, 256, 256},  // per message
-};
+// Any other driver, or none known: taken at its word.
+constexpr DriverWays kOtherDriver{};
+
+const DriverWays& waysOf(const QString& driver) {
+    for (const auto& ways : kBridges)
+        if (driver == QLatin1String(ways.driver)) return ways;
+    return kOtherDriver;
+}
 
 // Where a driver's errno means something else than the kernel's convention for it
 // (Documentation/i2c/fault-codes.rst).
@@ -63,6 +112,13 @@ struct DriverAnswer {
 };
 constexpr DriverAnswer kDriverAnswers[] = {
     {"mcp2221", EAGAIN, kI2cBusBusy},  // its I2C engine is busy, not arbitration lost
+    // cp2112_raw_event: the status "idle" after a request, which was not carried out; its lost
+    // arbitration is EIO.
+    {"cp2112", EAGAIN, kI2cBusError},
+    // _dln2_transfer and osif_xfer: every fault that the adapter reports, a device that does not
+    // answer among them.
+    {"dln2-i2c", EREMOTEIO, kI2cBusError},
+    {kOsif, EREMOTEIO, kI2cBusError},
 };
 
 // `head` followed by `tail`, in one buffer of the right size.
@@ -75,18 +131,15 @@ Bytes joined(std::initializer_list<std::uint8_t> head, const Bytes& tail) {
 
 // Leaves `bytes` in elements 0.. of a by-reference buffer: in place when it is a byte array, which
 // grows when it is too short; a new byte array when it holds anything else.
-void putBytes(AutomationValue& buffer, const std::uint8_t* bytes, std::size_t n) {
+void putBytes(AutomationValue& buffer, const Bytes& bytes) {
     auto* array = std::get_if<ByteArray>(&buffer.v);
     if (!array) {
-        buffer = ByteArray(n, 0);
+        buffer = ByteArray(bytes.size(), 0);
         array = std::get_if<ByteArray>(&buffer.v);
-    } else if (array->size() < n) {
-        array->resize(n, 0);
+    } else if (array->size() < bytes.size()) {
+        array->resize(bytes.size(), 0);
     }
-    std::copy(bytes, bytes + n, array->begin());
-}
-void putBytes(AutomationValue& buffer, const Bytes& bytes) {
-    putBytes(buffer, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), array->begin());
 }
 
 // All of it zero: the kernel copies the whole union in and out for block transfers.
@@ -156,16 +209,10 @@ QString driverOf(I2cDevSystem& system, std::string dir) {
     return QString();
 }
 
-const RdwrLimits* limitsOf(const QString& driver) {
-    for (const auto& limits : kRdwrLimits)
-        if (driver == QLatin1String(limits.driver)) return &limits;
-    return nullptr;
-}
-
 bool within(std::size_t length, std::size_t limit) { return limit == 0 || length <= limit; }
 
 // Whether the driver's limits let the messages through.
-bool fitsLimits(const RdwrLimits& limits, const i2c_msg* msgs, std::uint32_t count) {
+bool fitsLimits(const DriverWays& limits, const i2c_msg* msgs, std::uint32_t count) {
     const bool combined = count == 2;
     for (std::uint32_t i = 0; i < count; ++i) {
         const bool read = msgs[i].flags & I2C_M_RD;
@@ -206,8 +253,7 @@ QString whatToDo(int err) {
 }  // namespace
 
 bool I2cDevAdapter::isBridgeDriver(const QString& driver) {
-    return std::any_of(std::begin(kBridgeDrivers), std::end(kBridgeDrivers),
-                       [&](const char* bridge) { return driver == QLatin1String(bridge); });
+    return &waysOf(driver) != &kOtherDriver;
 }
 
 std::vector<I2cDevAdapter::Bus> I2cDevAdapter::usbBuses(I2cDevSystem& system) {
@@ -375,7 +421,9 @@ bool I2cDevAdapter::adapterGone() const {
 }
 
 std::int16_t I2cDevAdapter::failure(int error, bool settingAddress) {
-    if (adapterGone()) {
+    // A bridge's ENODEV says that its USB device went away, even while sysfs still shows the bus:
+    // the USB core marks a device gone before it unbinds the device's drivers.
+    if ((error == ENODEV && waysOf(m_driver).enodevIsUnplug) || adapterGone()) {
         // The kernel cannot finish removing an adapter while a file on it is open: let it go now.
         close();
         m_gone = true;
@@ -405,8 +453,7 @@ std::int16_t I2cDevAdapter::smbus(std::uint16_t device, std::uint8_t readWrite,
 }
 
 std::int16_t I2cDevAdapter::i2c(std::uint16_t device, i2c_msg* msgs, std::uint32_t count) {
-    if (const RdwrLimits* limits = limitsOf(m_driver); limits && !fitsLimits(*limits, msgs, count))
-        return kI2cAdapterCannot;
+    if (!fitsLimits(waysOf(m_driver), msgs, count)) return kI2cAdapterCannot;
     // The messages carry their own address and the kernel checks none of them: the same check
     // as for SMBus keeps a device that a kernel driver owns out of reach on this path too.
     if (const auto code = setAddress(device)) return code;
@@ -432,10 +479,10 @@ std::int16_t I2cDevAdapter::i2cWriteRead(std::uint16_t device, const Bytes& byte
 // Each transfer below takes the SMBus transfer that carries it when the bus offers one; blocks and
 // transfers that SMBus cannot carry take a combined I2C transfer when the bus speaks plain I2C.
 // I2C blocks take the combined I2C transfer whenever the bus speaks plain I2C: drivers carry their
-// own SMBus I2C-block transfers less faithfully than plain I2C (the MCP2221's block read puts the
-// first data byte where the length goes). A bus that offers neither gets kI2cAdapterCannot and
-// nothing is sent. (The kernel emulates the SMBus transfers on a bus that speaks plain I2C, so
-// word and byte transfers need no second way.)
+// own SMBus I2C-block transfers less faithfully than plain I2C (the MCP2221's block read never
+// issues the read), and SMBus block reads take it too (smbusBlockRead). A bus that offers neither
+// gets kI2cAdapterCannot and nothing is sent. (The kernel emulates the SMBus transfers on a bus
+// that speaks plain I2C, so word and byte transfers need no second way.)
 
 std::int16_t I2cDevAdapter::readWord(const AutomationArgs& args) {
     std::int32_t command = 0;
@@ -468,16 +515,48 @@ std::int16_t I2cDevAdapter::readSMBusBlock(const AutomationArgs& args) {
     if (!args.count(4) || !args.byte(0, command) || !args.byRef(1) || !args.byRef(2))
         return kI2cBadArgument;
     if (const auto code = reach(args, 3, device)) return code;
-    // The device says how many bytes follow, so only the SMBus transfer can read it.
-    if (!offers(I2C_FUNC_SMBUS_READ_BLOCK_DATA)) return kI2cAdapterCannot;
+    Bytes block;
+    if (const auto code = smbusBlockRead(device, std::uint8_t(command), block)) return code;
+    putBytes(args.ref(1), block);
+    args.ref(2) = std::int16_t(block.size());
+    return 0;
+}
+
+// The device says how many bytes follow. The bridge drivers carry their own SMBus block reads
+// wrongly or not at all, and the I2C core's, built from plain I2C, needs a driver that honours
+// I2C_M_RECV_LEN: elsewhere on a bus that speaks plain I2C the block is one write-then-read of the
+// command and of the count byte with the most a block holds behind it (as much as the driver
+// reads at once), of which the count's worth is kept. Otherwise, or where the driver refuses that
+// write-then-read (a CP2112 of the first revision), it is the SMBus block read, as far as the
+// driver brings it back as sent.
+std::int16_t I2cDevAdapter::smbusBlockRead(std::uint16_t device, std::uint8_t command,
+                                           Bytes& block) {
+    const DriverWays& ways = waysOf(m_driver);
+    std::int16_t refused = kI2cAdapterCannot;
+    if (offers(I2C_FUNC_I2C) && !ways.recvLen) {
+        const std::size_t length = ways.combinedRead == 0
+                                       ? kSMBusBlockMax + 1
+                                       : std::min(kSMBusBlockMax + 1, ways.combinedRead);
+        Bytes in;
+        refused = i2cWriteRead(device, {command}, in, length);
+        if (refused == 0) {
+            if (in[0] > kSMBusBlockMax) return kI2cProtocolError;
+            // The device sent more than the driver reads at once.
+            if (in[0] >= length) return kI2cAdapterCannot;
+            block.assign(in.begin() + 1, in.begin() + 1 + in[0]);
+            return 0;
+        }
+        if (refused != kI2cDriverRefused) return refused;
+    }
+    if (!offers(I2C_FUNC_SMBUS_READ_BLOCK_DATA) || ways.smbusBlockRead == 0) return refused;
     i2c_smbus_data data = blankData();
-    if (const auto code =
-            smbus(device, I2C_SMBUS_READ, std::uint8_t(command), I2C_SMBUS_BLOCK_DATA, &data))
+    if (const auto code = smbus(device, I2C_SMBUS_READ, command, I2C_SMBUS_BLOCK_DATA, &data))
         return code;
     const std::size_t n = data.block[0];
     if (n > kSMBusBlockMax) return kI2cProtocolError;
-    putBytes(args.ref(1), data.block + 1, n);
-    args.ref(2) = std::int16_t(n);
+    // The device sent more than the driver brings back.
+    if (n > ways.smbusBlockRead) return kI2cAdapterCannot;
+    block.assign(data.block + 1, data.block + 1 + n);
     return 0;
 }
 
@@ -490,7 +569,8 @@ std::int16_t I2cDevAdapter::writeSMBusBlock(const AutomationArgs& args) {
     const auto bytes = args.bytes(1, count);
     if (!bytes) return kI2cBadArgument;
     if (const auto code = reach(args, 3, device)) return code;
-    if (bytes->size() <= kSMBusBlockMax && offers(I2C_FUNC_SMBUS_WRITE_BLOCK_DATA)) {
+    if (bytes->size() <= waysOf(m_driver).smbusBlockWrite &&
+        offers(I2C_FUNC_SMBUS_WRITE_BLOCK_DATA)) {
         i2c_smbus_data data = blankData();
         data.block[0] = std::uint8_t(bytes->size());
         std::copy(bytes->begin(), bytes->end(), data.block + 1);

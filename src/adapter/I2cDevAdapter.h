@@ -30,9 +30,11 @@ union i2c_smbus_data;
 // device address is set (I2C_SLAVE, which refuses an address a kernel driver owns) whenever it
 // changes, for plain I2C transfers too, although they carry their own address. Results are 0 or a
 // code of AdapterCodes.h; 13 reports the result of the last transfer. What an errno means depends
-// on the driver that answered; whether the adapter is gone is asked of sysfs, never read from the
-// errno. Nothing here retries or sleeps: the longest a transfer takes is the kernel driver's own
-// time-out.
+// on the driver that answered, and each transfer takes the way that the open bus's driver carries
+// faithfully (an SMBus block read, say, as plain I2C on a bridge whose own SMBus block read loses
+// bytes). The adapter is gone when a bridge driver gives ENODEV, or when a transfer failed and
+// sysfs no longer shows the bus. Nothing here retries or sleeps: the longest a transfer takes is
+// the kernel driver's own time-out.
 class I2cDevAdapter : public AdapterControl {
   public:
     struct Bus {
@@ -92,6 +94,9 @@ class I2cDevAdapter : public AdapterControl {
     // not 0, as one combined transfer.
     std::int16_t i2cWriteRead(std::uint16_t device, const std::vector<std::uint8_t>& bytes,
                               std::vector<std::uint8_t>& in, std::size_t readCount);
+    // An SMBus block read: the bytes the device sent, into `block`.
+    std::int16_t smbusBlockRead(std::uint16_t device, std::uint8_t command,
+                                std::vector<std::uint8_t>& block);
     // An I2C block read with a command code, into `in`.
     std::int16_t readI2cBlock(std::uint16_t device, std::uint8_t command, std::size_t count,
                               std::vector<std::uint8_t>& in);

@@ -31,16 +31,23 @@ constexpr int kTinyBus = 10;           // i2c-tiny-usb: plain I2C, SMBus built b
 constexpr int kCp2112Bus = 11;         // the USB-to-I2C bridges with HID drivers
 constexpr int kMcp2221Bus = 12;
 constexpr int kFt260Bus = 13;
+constexpr int kDiolanBus = 14;  // and the other bridges: plain I2C, SMBus built by the kernel
+constexpr int kDln2Bus = 15;
+constexpr int kOsifBus = 16;
+constexpr int kCh341Bus = 17;  // the CH341's driver from outside the kernel tree
+// A bus of every kind, each with the chip at kChip.
+constexpr int kEveryKind[] = {kStubBus,  kI801Bus,   kTinyBus, kCp2112Bus, kMcp2221Bus,
+                              kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus,   kCh341Bus};
 
 const std::string kUsbPort = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-";
 
-// A bus whose adapter belongs to a USB interface (i2c-tiny-usb, em28xx) or to the HID device on
-// one (the HID bridges).
+// A bus whose adapter belongs to a USB interface (i2c-tiny-usb, em28xx) or to a device below one
+// (the HID device of a HID bridge, the DLN-2's I2C platform device).
 std::string onUsbInterface(int port, int bus) {
     const std::string p = kUsbPort + std::to_string(port);
     return p + "/" + p.substr(p.rfind('/') + 1) + ":1.0/i2c-" + std::to_string(bus);
 }
-std::string onHid(int port, const std::string& hid, int bus) {
+std::string below(int port, const std::string& hid, int bus) {
     const std::string p = kUsbPort + std::to_string(port);
     return p + "/" + p.substr(p.rfind('/') + 1) + ":1.0/" + hid + "/i2c-" + std::to_string(bus);
 }
@@ -80,14 +87,21 @@ class I2cDevTest : public ::testing::Test {
         kernel->addBus(kTinyBus, "i2c-tiny-usb at bus 001 device 004", onUsbInterface(3, kTinyBus),
                        "i2c-tiny-usb");
         kernel->addBus(kCp2112Bus, "CP2112 SMBus Bridge on hidraw0",
-                       onHid(4, "0003:10C4:EA90.0001", kCp2112Bus), "cp2112");
+                       below(4, "0003:10C4:EA90.0001", kCp2112Bus), "cp2112");
         kernel->addBus(kMcp2221Bus, "MCP2221 usb-i2c bridge",
-                       onHid(5, "0003:04D8:00DD.0002", kMcp2221Bus), "mcp2221");
+                       below(5, "0003:04D8:00DD.0002", kMcp2221Bus), "mcp2221");
         kernel->addBus(kFt260Bus, "FT260 usb-i2c bridge on hidraw2",
-                       onHid(6, "0003:0403:6030.0003", kFt260Bus), "ft260");
-        for (int bus :
-             {kI801Bus, 3, kTunerBus, kStubBus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus})
-            kernel->bus(bus).chips[kChip] = Kernel::registerChip();
+                       below(6, "0003:0403:6030.0003", kFt260Bus), "ft260");
+        kernel->addBus(kDiolanBus, "i2c-diolan-u2c at bus 001 device 008",
+                       onUsbInterface(7, kDiolanBus), "i2c-diolan-u2c");
+        kernel->addBus(kDln2Bus, "dln2-i2c-1-8:1.0-0", below(8, "dln2-i2c.1.auto", kDln2Bus),
+                       "dln2-i2c");
+        kernel->addBus(kOsifBus, "OSIF at bus 001 device 010", onUsbInterface(9, kOsifBus),
+                       Kernel::kOsifDriver);
+        kernel->addBus(kCh341Bus, "i2c-ch341-usb at bus 001 device 011",
+                       onUsbInterface(10, kCh341Bus), "i2c-ch341-usb");
+        for (int bus : {3, kTunerBus}) kernel->bus(bus).chips[kChip] = Kernel::registerChip();
+        for (int bus : kEveryKind) kernel->bus(bus).chips[kChip] = Kernel::registerChip();
         useBus(QString());
     }
 
@@ -126,11 +140,17 @@ TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpe
     const QStringList bridges{QStringLiteral("i2c-10 i2c-tiny-usb at bus 001 device 004"),
                               QStringLiteral("i2c-11 CP2112 SMBus Bridge on hidraw0"),
                               QStringLiteral("i2c-12 MCP2221 usb-i2c bridge"),
-                              QStringLiteral("i2c-13 FT260 usb-i2c bridge; port 2")};
+                              QStringLiteral("i2c-13 FT260 usb-i2c bridge; port 2"),
+                              QStringLiteral("i2c-14 i2c-diolan-u2c at bus 001 device 008"),
+                              QStringLiteral("i2c-15 dln2-i2c-1-8:1.0-0"),
+                              QStringLiteral("i2c-16 OSIF at bus 001 device 010"),
+                              QStringLiteral("i2c-17 i2c-ch341-usb at bus 001 device 011")};
     EXPECT_EQ(listed(control), bridges);  // not the tuner's bus, though it is on USB
 
     ASSERT_EQ(openByName(control, bridges[1]), 0);
-    EXPECT_EQ(listed(control), (QStringList{bridges[0], bridges[2], bridges[3]}));
+    QStringList others = bridges;
+    others.removeAt(1);
+    EXPECT_EQ(listed(control), others);
     ASSERT_EQ(openByName(control, QStringLiteral("i2c-6")), 0);  // the first is closed on the way
     EXPECT_EQ(listed(control), bridges);
     EXPECT_EQ(kernel->openPaths(), std::vector<std::string>{"/dev/i2c-6"});
@@ -143,7 +163,10 @@ TEST_F(I2cDevTest, ListsTheUsbBridgesInBusOrderWithoutCommasAndNotTheOneItHasOpe
                    (bus.bridge() ? QStringLiteral(" bridge") : QString());
     EXPECT_EQ(all,
               (QStringList{"i2c-6 em28xx", "i2c-10 i2c-tiny-usb bridge", "i2c-11 cp2112 bridge",
-                           "i2c-12 mcp2221 bridge", "i2c-13 ft260 bridge"}));
+                           "i2c-12 mcp2221 bridge", "i2c-13 ft260 bridge",
+                           "i2c-14 i2c-diolan-u2c bridge", "i2c-15 dln2-i2c bridge",
+                           "i2c-16 RobotFuzz Open Source InterFace, OSIF bridge",
+                           "i2c-17 i2c-ch341-usb bridge"}));
 }
 
 TEST_F(I2cDevTest, OpensAnyBusByItsNameOrPathAndNothingElse) {
@@ -234,7 +257,7 @@ TEST_F(I2cDevTest, StartUpOpensTheFirstUsbBridgeAndRegisterWordsRoundTrip) {
 }
 
 TEST_F(I2cDevTest, WordsAndBlocksMeetInSmbusByteOrderOnEveryKindOfBus) {
-    for (int bus : {kStubBus, kI801Bus, kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus}) {
+    for (int bus : kEveryKind) {
         SCOPED_TRACE(bus);
         openWindowOn(bus);
         EXPECT_EQ(usb().WriteSMBusWord_(0x20, 0x1122, target), 0);
@@ -311,7 +334,7 @@ TEST_F(I2cDevTest, BlocksWithACommandCodeInBothDirectionsUpToWhatTheBusCarries) 
 }
 
 TEST_F(I2cDevTest, I2cBlocksOnAnMcp2221TakeItsPlainI2cWayAndComeBackWhole) {
-    // Its SMBus I2C-block read would put the first byte where the count goes.
+    // Its SMBus I2C-block read would never issue the read.
     openWindowOn(kMcp2221Bus);
     chip(kMcp2221Bus).setWord(0x20, 0x0405);
     chip(kMcp2221Bus).setWord(0x21, 0x0607);
@@ -353,6 +376,18 @@ TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
         {"the command code and a byte, then a read", kFt260Bus, 1, 4, 0},
         {"the command code and 2 bytes, then a read", kFt260Bus, 2, 4, kI2cAdapterCannot},
         {"257 bytes after the command code", kFt260Bus, 257, -1, 0},
+        // ... and a CP2112 takes a lone write's length as one byte: 256 would write none.
+        {"255 bytes after the command code", kCp2112Bus, 255, -1, kI2cAdapterCannot},
+        // The DLN-2 takes 256 bytes a message, each message on its own.
+        {"255 bytes after the command code", kDln2Bus, 255, -1, 0},
+        {"256 bytes after the command code", kDln2Bus, 256, -1, kI2cAdapterCannot},
+        {"the command code, then 256 bytes read", kDln2Bus, 0, 256, 0},
+        {"the command code, then 257 bytes read", kDln2Bus, 0, 257, kI2cAdapterCannot},
+        // The CH341 sends a message and its commands in one 32-byte packet.
+        {"25 bytes after the command code", kCh341Bus, 25, -1, 0},
+        {"26 bytes after the command code", kCh341Bus, 26, -1, kI2cAdapterCannot},
+        {"the command code, then 26 bytes read", kCh341Bus, 0, 26, 0},
+        {"the command code, then 27 bytes read", kCh341Bus, 0, 27, kI2cAdapterCannot},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,6 +435,78 @@ TEST_F(I2cDevTest, WhatACp2112OrFt260DoesNotTakeIsRefusedBeforeTheBus) {
         EXPECT_EQ(usb().WriteReadI2CBlockOnSMB(0x20, two, twoBack, word, text, target),
                   bus == kCp2112Bus ? 0 : kI2cAdapterCannot);
         usb().CloseDevice();
+    }
+}
+
+// Every bus gives an SMBus block as the device sent it, whatever its driver makes of its own
+// SMBus block read, or refuses it.
+TEST_F(I2cDevTest, AnSmbusBlockReadGivesTheBytesTheDeviceSentOnEveryBus) {
+    for (int bus : kEveryKind) {
+        for (int count : {1, 25, 31, 32, 40}) {
+            SCOPED_TRACE(testing::Message() << "bus " << bus << ", " << count << " bytes");
+            openWindowOn(bus);
+            // The block at command code 0x40: its count, its bytes, then bytes of no block.
+            Kernel::Chip& c = chip(bus);
+            std::fill(c.memory.begin() + 0x80, c.memory.begin() + 0x80 + 64, 0xEE);
+            c.memory[0x80] = std::uint8_t(count);
+            const ByteArray block = pattern(count, count);
+            std::copy(block.begin(), block.end(), c.memory.begin() + 0x81);
+            c.smbusBlocksWritten.insert(0x40);  // i2c-stub reads only a block written before
+
+            // The CH341's driver reads 26 bytes at once: a count byte and 25.
+            const int result = count > 32                       ? kI2cProtocolError
+                               : bus == kCh341Bus && count > 25 ? kI2cAdapterCannot
+                                                                : 0;
+            QString text;
+            EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target), result);
+            QString expected;
+            if (result == 0)
+                for (std::uint8_t byte : block)
+                    expected += QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0')).toUpper();
+            EXPECT_EQ(text, expected);
+            usb().CloseDevice();
+        }
+    }
+
+    // A CP2112 of the first revision has no write-then-read; its own SMBus block read brings 31
+    // bytes back as sent, and a 32nd as a zero, which is refused.
+    openWindowOn(kCp2112Bus);
+    kernel->bus(kCp2112Bus).driver.repeatedStart = false;
+    for (int count : {31, 32}) {
+        SCOPED_TRACE(count);
+        Kernel::Chip& c = chip(kCp2112Bus);
+        c.memory[0x80] = std::uint8_t(count);
+        std::fill(c.memory.begin() + 0x81, c.memory.begin() + 0x81 + count, 0x5A);
+        ByteArray response(129, 0);
+        std::int16_t n = 0, t = target;
+        EXPECT_EQ(usb().ReadSMBusBlock_(0x40, response, n, t), count <= 31 ? 0 : kI2cAdapterCannot);
+        EXPECT_EQ(ByteArray(response.begin(), response.begin() + n), ByteArray(n, 0x5A));
+        EXPECT_EQ(n, count <= 31 ? count : 0);
+    }
+}
+
+// An SMBus block write that a driver's own SMBus write does not take goes as plain I2C, or is
+// refused before the bus where that does not take it either.
+TEST_F(I2cDevTest, AnSmbusBlockWriteReachesTheDeviceOrIsRefusedBeforeTheBus) {
+    for (int bus : kEveryKind) {
+        for (int count : {24, 25, 31, 32}) {
+            SCOPED_TRACE(testing::Message() << "bus " << bus << ", " << count << " bytes");
+            openWindowOn(bus);
+            // The CH341's driver sends 26 bytes at once: the command code, the count and 24.
+            const bool carried = bus != kCh341Bus || count <= 24;
+            const auto before = chip(bus).memory;
+            ByteArray data = pattern(count, 9);
+            EXPECT_EQ(usb().WriteSMBusBlock(0x40, data, std::int16_t(count), target),
+                      carried ? 0 : kI2cAdapterCannot);
+            const auto& memory = chip(bus).memory;
+            if (carried) {
+                EXPECT_EQ(memory[0x80], count);
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), memory.begin() + 0x81));
+            } else {
+                EXPECT_EQ(memory, before);
+            }
+            usb().CloseDevice();
+        }
     }
 }
 
@@ -453,6 +560,8 @@ TEST_F(I2cDevTest, EachDriversAnswerMeansWhatThatDriverMeansByIt) {
         {kCp2112Bus, Fault::BusBusy, "CP2112: busy through its status requests (ETIMEDOUT)",
          kI2cTimeout},
         {kCp2112Bus, Fault::ArbitrationLost, "CP2112: any other error (EIO)", kI2cBusError},
+        {kCp2112Bus, Fault::AdapterIdle, "CP2112: idle, the request not carried out (EAGAIN)",
+         kI2cBusError},
         {kMcp2221Bus, Fault::None, "MCP2221: the address not acknowledged (ENXIO)",
          kI2cNoAcknowledge},
         {kMcp2221Bus, Fault::BusBusy, "MCP2221: its I2C engine busy (EAGAIN)", kI2cBusBusy},
@@ -460,6 +569,12 @@ TEST_F(I2cDevTest, EachDriversAnswerMeansWhatThatDriverMeansByIt) {
         {kFt260Bus, Fault::None, "FT260: every bus error (EIO)", kI2cBusError},
         {kFt260Bus, Fault::BusBusy, "FT260: every bus error (EIO)", kI2cBusError},
         {kFt260Bus, Fault::Timeout, "FT260: no answer in time (ETIMEDOUT)", kI2cTimeout},
+        {kDiolanBus, Fault::None, "Diolan U2C: the address not acknowledged (ENXIO)",
+         kI2cNoAcknowledge},
+        {kDiolanBus, Fault::Timeout, "Diolan U2C: its time-out (ETIMEDOUT)", kI2cTimeout},
+        {kDln2Bus, Fault::None, "DLN-2: every fault it reports (EREMOTEIO)", kI2cBusError},
+        {kDln2Bus, Fault::Timeout, "DLN-2: no response in time (ETIMEDOUT)", kI2cTimeout},
+        {kOsifBus, Fault::None, "OSIF: every failure (EREMOTEIO)", kI2cBusError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.meaning);
@@ -532,7 +647,8 @@ TEST_F(I2cDevTest, AnAddressAKernelDriverOwnsIsLeftAloneOnEveryWayAndTriedAgainN
 }
 
 TEST_F(I2cDevTest, AnUnplugClosesTheFileAtOnceAndTheAdapterIsFoundAgainWhenPluggedBackIn) {
-    for (int bus : {kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus}) {
+    for (int bus : {kTinyBus, kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus, kOsifBus,
+                    kCh341Bus}) {
         SCOPED_TRACE(bus);
         useBus(QString());
         I2cDevAdapter lister(kernel, err);
@@ -575,6 +691,27 @@ TEST_F(I2cDevTest, AnUnplugClosesTheFileAtOnceAndTheAdapterIsFoundAgainWhenPlugg
         ASSERT_TRUE(usb().OpenFirstFreeDevice());
         EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
         EXPECT_EQ(word, 0x3070);
+        usb().CloseDevice();
+    }
+}
+
+// The USB core marks a device gone before it unbinds the device's drivers; meanwhile a bridge's
+// transfers fail with ENODEV and sysfs still shows the bus. Unless the file goes then, the
+// kernel's removal of the adapter waits for a transfer that may never come.
+TEST_F(I2cDevTest, ABridgesEnodevIsAnUnplugWhileSysfsStillShowsTheBus) {
+    for (int bus : {kCp2112Bus, kMcp2221Bus, kFt260Bus, kDiolanBus, kDln2Bus, kCh341Bus}) {
+        SCOPED_TRACE(bus);
+        openWindowOn(bus);
+        std::int16_t word = 0;
+        ASSERT_EQ(usb().ReadSMBusWord_(0x15, word, target), 0);
+        kernel->unplug(bus, /*sysfsLags=*/true);
+        EXPECT_EQ(usb().ReadSMBusWord_(0x15, word, target), kI2cUnplugged);
+        EXPECT_TRUE(kernel->removalFinished(bus));
+        const int calls = kernel->calls;
+        std::int16_t n = 4;
+        QString text;
+        EXPECT_EQ(usb().ReadI2CBlockOnSMB(0x15, n, text, target), kI2cUnplugged);
+        EXPECT_EQ(kernel->calls, calls);
         usb().CloseDevice();
     }
 }
@@ -679,10 +816,8 @@ TEST_F(I2cDevTest, SMBusBlocksAndTheBareCommand) {
         EXPECT_EQ(chip(bus).word(0x40), 0x0103);
         EXPECT_EQ(chip(bus).word(0x41), 0x0302);
         QString text;
-        // Reading one needs the count the device sends, which plain I2C cannot take in here.
-        EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target),
-                  bus == kStubBus ? 0 : kI2cAdapterCannot);
-        EXPECT_EQ(text, bus == kStubBus ? QStringLiteral("010203") : QString());
+        EXPECT_EQ(usb().ReadSMBusBlock(0x40, text, target), 0);
+        EXPECT_EQ(text, QStringLiteral("010203"));
         // Beyond 32 bytes: only as plain I2C, with its count byte.
         ByteArray many = pattern(40, 3);
         EXPECT_EQ(usb().WriteSMBusBlock(0x50, many, 40, target),
@@ -908,6 +1043,89 @@ TEST(FakeI2cKernel, ModelsI2cStubAsTheRealKernelStageLoadsIt) {
     i2c_rdwr_ioctl_data rdwr{&msg, 1};
     EXPECT_EQ(kernel->ioctl(fd, I2C_RDWR, reinterpret_cast<unsigned long>(&rdwr)), -EOPNOTSUPP);
     kernel->close(fd);
+}
+
+// The bridges' own transfers as their drivers carry them, faults included: the tests above rely
+// on the fake being no kinder than the drivers.
+TEST(FakeI2cKernel, CarriesEachBridgesOwnSmbusBlocksAsItsDriverDoes) {
+    const struct {
+        std::string driver;
+        int count;   // the block the device holds
+        int given;   // the count the driver gives
+        int asSent;  // of the bytes it gives, the leading ones the device sent; the rest are 0
+    } cases[] = {
+        {"cp2112", 3, 3, 3},
+        {"cp2112", 32, 32, 31},     // 32 bytes read, the count byte among them
+        {"ft260", 3, 3, 0},         // the count byte alone
+        {"mcp2221", 3, 0, 0},       // the read never issued
+        {"i2c-tiny-usb", 3, 3, 0},  // the kernel's block read: I2C_M_RECV_LEN not honoured
+        {"dln2-i2c", 3, 3, 0},
+        {Kernel::kOsifDriver, 3, 3, 0},
+        {"i2c-diolan-u2c", 32, 32, 32},  // I2C_M_RECV_LEN honoured
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver + ", " + std::to_string(c.count));
+        auto kernel = std::make_shared<Kernel>();
+        Kernel::Chip& chip = kernel->addBus(1, "bus", onUsbInterface(1, 1), c.driver).chips[kChip] =
+            Kernel::registerChip();
+        chip.memory[0x80] = std::uint8_t(c.count);
+        std::iota(chip.memory.begin() + 0x81, chip.memory.begin() + 0x81 + c.count,
+                  std::uint8_t(0xA0));
+        const int fd = kernel->open("/dev/i2c-1", 0);
+        ASSERT_EQ(kernel->ioctl(fd, I2C_SLAVE, kChip), 0);
+        i2c_smbus_data data{};
+        i2c_smbus_ioctl_data request{I2C_SMBUS_READ, 0x40, I2C_SMBUS_BLOCK_DATA, &data};
+        ASSERT_EQ(kernel->ioctl(fd, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)), 0);
+        EXPECT_EQ(data.block[0], c.given);
+        for (int i = 1; i <= c.given; ++i)
+            EXPECT_EQ(data.block[i], i <= c.asSent ? 0xA0 + i - 1 : 0) << i;
+        kernel->close(fd);
+    }
+
+    auto kernel = std::make_shared<Kernel>();
+    kernel->addBus(1, "mcp", onUsbInterface(1, 1), "mcp2221").chips[kChip] = Kernel::registerChip();
+    kernel->addBus(2, "cp", onUsbInterface(2, 2), "cp2112").chips[kChip] = Kernel::registerChip();
+    kernel->addBus(3, "diolan", onUsbInterface(3, 3), "i2c-diolan-u2c").chips[kChip] =
+        Kernel::registerChip();
+    auto onBus = [&](int bus) {
+        const int fd = kernel->open(Kernel::devPath(bus), 0);
+        EXPECT_EQ(kernel->ioctl(fd, I2C_SLAVE, kChip), 0);
+        return fd;
+    };
+    // mcp_smbus_write takes at most 32 bytes after the command: a block of 31 and its count.
+    const int mcp = onBus(1);
+    for (int count : {31, 32}) {
+        i2c_smbus_data data{};
+        data.block[0] = std::uint8_t(count);
+        i2c_smbus_ioctl_data request{I2C_SMBUS_WRITE, 0x40, I2C_SMBUS_BLOCK_DATA, &data};
+        EXPECT_EQ(kernel->ioctl(mcp, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)),
+                  count == 31 ? 0 : -EINVAL);
+    }
+    // cp2112_i2c_write_req takes a write's length as one byte: 256 bytes go as none.
+    const int cp = onBus(2);
+    std::vector<std::uint8_t> bytes(256, 0x77);
+    i2c_msg write{kChip, 0, 256, bytes.data()};
+    i2c_rdwr_ioctl_data rdwr{&write, 1};
+    EXPECT_EQ(kernel->ioctl(cp, I2C_RDWR, reinterpret_cast<unsigned long>(&rdwr)), 1);
+    EXPECT_EQ(kernel->bus(2).chips.at(kChip).memory, Kernel::registerChip().memory);
+    // diolan_usb_xfer refuses a block count of 0 or beyond 32.
+    const int diolan = onBus(3);
+    for (std::uint8_t count : {0, 33}) {
+        kernel->bus(3).chips.at(kChip).memory[0x80] = count;
+        i2c_smbus_data data{};
+        i2c_smbus_ioctl_data request{I2C_SMBUS_READ, 0x40, I2C_SMBUS_BLOCK_DATA, &data};
+        EXPECT_EQ(kernel->ioctl(diolan, I2C_SMBUS, reinterpret_cast<unsigned long>(&request)),
+                  -EPROTO);
+    }
+    // ch341_i2c_transfer looks at no acknowledge: nothing at 0x30, and the read succeeds.
+    kernel->addBus(4, "ch341", onUsbInterface(4, 4), "i2c-ch341-usb");
+    const int ch341 = kernel->open(Kernel::devPath(4), 0);
+    std::uint8_t in[2] = {};
+    i2c_msg read{0x30, I2C_M_RD, 2, in};
+    rdwr = {&read, 1};
+    EXPECT_EQ(kernel->ioctl(ch341, I2C_RDWR, reinterpret_cast<unsigned long>(&rdwr)), 1);
+    EXPECT_EQ(in[0] & in[1], 0xFF);
+    for (int fd : {mcp, cp, diolan, ch341}) kernel->close(fd);
 }
 
 // The real system calls, on a machine that may have no adapter at all.

@@ -80,11 +80,15 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.emptySMBusBlockWrite = EINVAL;
         d.smbusBlockReadNeedsWrite = true;
     } else if (key == "cp2112") {
-        // hid-cp2112: its transfer status reports a NAK as a time-out (ETIMEDOUT), a bus that
-        // stays busy through its ten status requests as ETIMEDOUT too, any other error as EIO.
-        // Plain I2C: one message or a write-then-read of one address, the latter not on the
-        // chip's first revision (no repeated start there); a write of at most 61 bytes, a read
-        // of 1 to 512, a write-then-read writing at most 16 (EINVAL beyond).
+        // hid-cp2112: its transfer status (cp2112_raw_event) reports a NAK as a time-out
+        // (ETIMEDOUT), a bus that stays busy through its ten status requests as ETIMEDOUT too
+        // (cp2112_xfer, cp2112_i2c_xfer), the status "idle" as EAGAIN, any other error, lost
+        // arbitration among them, as EIO. Plain I2C (cp2112_i2c_xfer): one message or a
+        // write-then-read of one address, the latter not on the chip's first revision (no
+        // repeated start there); a write of at most 61 bytes, its length taken as one byte
+        // (cp2112_i2c_write_req), a read of 1 to 512, a write-then-read writing at most 16 (EINVAL
+        // beyond). Its SMBus block read asks for I2C_SMBUS_BLOCK_MAX bytes, the count byte among
+        // them (cp2112_xfer), so a block of 32 loses its last byte.
         d.subsystem = "hid";
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
                           I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_BLOCK_DATA |
@@ -99,6 +103,7 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.busBusy = ETIMEDOUT;
         d.arbitrationLost = EIO;
         d.timeout = ETIMEDOUT;
+        d.adapterIdle = EAGAIN;
         d.gone = ENODEV;  // its HID output report to a USB device that has gone
         d.writeThenReadOnly = true;
         d.maxWrite = 61;
@@ -107,11 +112,16 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.maxCombinedRead = 512;
         d.tooLong = EINVAL;
         d.emptyRead = EINVAL;
+        d.byteWriteLength = true;
+        d.smbusBlockRead = SmbusBlockRead::First32Bytes;
     } else if (key == "mcp2221") {
         // hid-mcp2221: a NAK is ENXIO, its I2C engine busy EAGAIN, a time-out ETIMEDOUT, other
-        // engine states EIO. Its SMBus I2C-block read hands the chip's bytes over from the length
-        // field on; its SMBus block and I2C-block writes of no byte are EINVAL. Plain I2C: one
-        // message of any length, or a write-then-read of one address.
+        // engine states EIO (mcp_get_i2c_eng_state, mcp2221_raw_event). mcp_smbus_xfer: its SMBus
+        // block and I2C-block reads send the command and then only collect data, the read is
+        // never issued; its SMBus block and I2C-block writes of no byte are EINVAL, and
+        // mcp_smbus_write refuses more than 32 bytes after the command (EINVAL), so an SMBus
+        // block of 32 with its count byte. Plain I2C (mcp_i2c_xfer): one message of any length,
+        // or a write-then-read of one address.
         d.subsystem = "hid";
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_READ_BLOCK_DATA |
                           I2C_FUNC_SMBUS_BLOCK_PROC_CALL |
@@ -126,12 +136,16 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.timeout = ETIMEDOUT;
         d.gone = ENODEV;
         d.emptySMBusBlockWrite = d.emptyI2cBlockWrite = EINVAL;
+        d.smbusWriteMax = I2C_SMBUS_BLOCK_MAX;
         d.writeThenReadOnly = true;
-        d.i2cBlockReadShifted = true;
+        d.smbusBlockRead = SmbusBlockRead::NotIssued;
+        d.i2cBlockReadNotIssued = true;
     } else if (key == "ft260") {
-        // hid-ft260: every bus error (a NAK, arbitration lost, a busy bus) ends as EIO; a read
-        // that gets no answer in time is ETIMEDOUT. Its quirks table: a write-then-read of one
-        // address whose write is at most 2 bytes (EOPNOTSUPP from the I2C core).
+        // hid-ft260: every bus error (a NAK, arbitration lost, a busy bus) ends as EIO
+        // (ft260_hid_output_report_check_status); a read that gets no answer in time is ETIMEDOUT
+        // (ft260_i2c_read). Its quirks table: a write-then-read of one address whose write is at
+        // most 2 bytes (EOPNOTSUPP from the I2C core). Its SMBus block read reads block[0] + 1
+        // bytes (ft260_smbus_xfer) of the zeroed block i2c-dev hands it: the count byte alone.
         d.subsystem = "hid";
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_QUICK |
                           I2C_FUNC_SMBUS_BYTE_DATA | I2C_FUNC_SMBUS_WORD_DATA |
@@ -147,10 +161,12 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.writeThenReadOnly = true;
         d.maxCombinedWrite = 2;
         d.tooLong = EOPNOTSUPP;
+        d.smbusBlockRead = SmbusBlockRead::HandedInLength;
     } else if (key == "i2c-tiny-usb") {
-        // i2c-tiny-usb: plain I2C alone, the SMBus transfers built by the kernel; a NAK of the
-        // address is ENXIO, every failed USB transfer (an unplug, a time-out) EIO. Its quirks
-        // table refuses a read of no byte.
+        // i2c-tiny-usb: plain I2C alone (usb_xfer), the SMBus transfers built by the kernel; a
+        // NAK of the address is ENXIO, every failed USB transfer (an unplug, a time-out) EIO. A
+        // message is read as long as it says, I2C_M_RECV_LEN or not. Its quirks table refuses a
+        // read of no byte.
         d.subsystem = "usb";
         d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;  // what its firmware reports
         d.masterXfer = true;
@@ -160,6 +176,59 @@ FakeI2cKernel::Driver FakeI2cKernel::driver(const std::string& key) {
         d.timeout = EIO;
         d.gone = EIO;
         d.emptyRead = EOPNOTSUPP;
+    } else if (key == "i2c-diolan-u2c") {
+        // i2c-diolan-u2c: plain I2C alone (diolan_usb_xfer), which honours I2C_M_RECV_LEN, so
+        // the kernel's SMBus block read comes back whole; a NAK of the address is ENXIO, of a
+        // data byte EIO, the adapter's time-out ETIMEDOUT (diolan_usb_transfer); a failed USB
+        // transfer gives its own errno, ENODEV once the device has gone.
+        d.subsystem = "usb";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL | I2C_FUNC_SMBUS_READ_BLOCK_DATA |
+                          I2C_FUNC_SMBUS_BLOCK_PROC_CALL;
+        d.masterXfer = true;
+        d.noAnswer = ENXIO;
+        d.arbitrationLost = EIO;
+        d.timeout = ETIMEDOUT;
+        d.gone = ENODEV;
+        d.recvLen = true;
+    } else if (key == "dln2-i2c") {
+        // i2c-dln2, the I2C part of the DLN-2's USB device (a platform device below its USB
+        // interface): plain I2C alone, and dln2_i2c_xfer sends each message on its own, a stop
+        // after each, so a write-then-read is two transfers. Its quirks table: at most 256
+        // bytes a message (EOPNOTSUPP from the I2C core). Every fault the adapter reports comes
+        // back as EREMOTEIO, a response that does not come in time as ETIMEDOUT, and a transfer
+        // once the device has gone as ENODEV (_dln2_transfer). Its functionality offers no
+        // SMBus block transfers.
+        d.subsystem = "platform";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
+                          I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_BLOCK_PROC_CALL |
+                          I2C_FUNC_SMBUS_I2C_BLOCK;
+        d.masterXfer = true;
+        d.noAnswer = d.busBusy = d.arbitrationLost = EREMOTEIO;
+        d.timeout = ETIMEDOUT;
+        d.gone = ENODEV;
+        d.maxWrite = d.maxRead = d.maxCombinedWrite = d.maxCombinedRead = 256;
+        d.tooLong = EOPNOTSUPP;
+    } else if (key == kOsifDriver) {
+        // i2c-robotfuzz-osif: plain I2C alone, each message on its own with a stop after it
+        // (osif_xfer); every failure, a NAK as much as a failed USB transfer or an unplug, is
+        // EREMOTEIO.
+        d.subsystem = "usb";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+        d.masterXfer = true;
+        d.noAnswer = d.busBusy = d.arbitrationLost = d.timeout = d.gone = EREMOTEIO;
+    } else if (key == "i2c-ch341-usb") {
+        // i2c-ch341-usb 1.0.0, outside the kernel tree: plain I2C alone (ch341_i2c_transfer),
+        // each message and its commands in one 32-byte USB packet, so at most 26 bytes in the
+        // last message and 27 in one before it (EIO beyond); no acknowledge is looked at; a failed
+        // USB transfer gives its own errno (ch341_usb_transfer), ENODEV once the device has gone.
+        d.subsystem = "usb";
+        d.functionality = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+        d.masterXfer = true;
+        d.acksUnchecked = true;
+        d.maxWrite = d.maxRead = d.maxCombinedRead = 26;
+        d.maxCombinedWrite = 27;
+        d.tooLong = EIO;
+        d.gone = ENODEV;
     } else if (key == "em28xx" || key == "amdgpu") {
         // Plain I2C buses that are no bridge's: an em28xx TV tuner's, a graphics card's.
         d.subsystem = key == "em28xx" ? "usb" : "pci";
@@ -195,13 +264,20 @@ FakeI2cKernel::Bus& FakeI2cKernel::addHiddenBus(const std::string& path,
     return b;
 }
 
-void FakeI2cKernel::unplug(int number) { bus(number).present = false; }
+void FakeI2cKernel::unplug(int number, bool sysfsLags) {
+    Bus& b = bus(number);
+    b.usbGone = true;
+    if (!sysfsLags || !held(devPath(number))) b.present = false;
+}
+
+bool FakeI2cKernel::held(const std::string& path) const {
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [&](const auto& f) { return f.second.path == path; });
+}
 
 bool FakeI2cKernel::removalFinished(int number) const {
     const std::string path = devPath(number);
-    if (m_buses.at(path).present) return false;
-    return std::none_of(m_files.begin(), m_files.end(),
-                        [&](const auto& f) { return f.second.path == path; });
+    return m_buses.at(path).usbGone && !held(path);
 }
 
 FakeI2cKernel::Bus& FakeI2cKernel::replug(int oldNumber, int newNumber) {
@@ -210,6 +286,7 @@ FakeI2cKernel::Bus& FakeI2cKernel::replug(int oldNumber, int newNumber) {
         throw std::logic_error("the kernel is still waiting for the old adapter to be released");
     Bus copy = bus(oldNumber);
     copy.present = true;
+    copy.usbGone = false;
     copy.fault = Fault::None;
     copy.failWith = 0;
     // The same USB port, the new bus below it.
@@ -236,7 +313,13 @@ int FakeI2cKernel::open(const std::string& path, int) {
 
 int FakeI2cKernel::close(int fd) {
     ++calls;
-    return m_files.erase(fd) ? 0 : -EBADF;
+    const auto f = m_files.find(fd);
+    if (f == m_files.end()) return -EBADF;
+    const std::string path = f->second.path;
+    m_files.erase(f);
+    // The last reference to an unplugged adapter gone: its removal finishes, sysfs lets it go.
+    if (Bus& b = m_buses.at(path); b.usbGone && !held(path)) b.present = false;
+    return 0;
 }
 
 int FakeI2cKernel::ioctl(int fd, unsigned long request, unsigned long arg) {
@@ -317,7 +400,7 @@ int FakeI2cKernel::smbusTransfer(Bus& b, std::uint16_t address, std::uint8_t rw,
 }
 
 int FakeI2cKernel::trouble(const Bus& b) {
-    if (!b.present) return b.driver.gone;
+    if (b.usbGone || !b.present) return b.driver.gone;
     switch (b.fault) {
         case Fault::BusBusy:
             return b.driver.busBusy;
@@ -325,6 +408,8 @@ int FakeI2cKernel::trouble(const Bus& b) {
             return b.driver.arbitrationLost;
         case Fault::Timeout:
             return b.driver.timeout;
+        case Fault::AdapterIdle:
+            return b.driver.adapterIdle;
         case Fault::None:
             break;
     }
@@ -340,6 +425,10 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
         if (size == I2C_SMBUS_BLOCK_DATA && d.emptySMBusBlockWrite) return -d.emptySMBusBlockWrite;
         if (size == I2C_SMBUS_I2C_BLOCK_DATA && d.emptyI2cBlockWrite) return -d.emptyI2cBlockWrite;
     }
+    // An SMBus block write carries its count byte after the command.
+    if (!rd && size == I2C_SMBUS_BLOCK_DATA && d.smbusWriteMax &&
+        data.block[0] + 1 > d.smbusWriteMax)
+        return -EINVAL;
     if (const int e = trouble(b)) return -e;
     const auto c = b.chips.find(address);
     if (c == b.chips.end()) return -d.noAnswer;
@@ -380,11 +469,7 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
                 if (d.smbusBlockReadNeedsWrite && !chip.smbusBlocksWritten.count(cmd))
                     return -EOPNOTSUPP;
                 chip.write({cmd});
-                const std::uint8_t n = chip.read(1)[0];
-                if (n > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
-                const auto r = chip.read(n);
-                data.block[0] = n;
-                std::copy(r.begin(), r.end(), data.block + 1);
+                if (const int e = smbusBlockRead(d.smbusBlockRead, chip, data)) return e;
             } else {
                 // The count byte goes on the wire before the data.
                 std::vector<std::uint8_t> out{cmd};
@@ -398,11 +483,8 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
             if (rd) {
                 const std::size_t n = std::min<std::size_t>(data.block[0], chip.maxBlockRead);
                 chip.write({cmd});
+                if (d.i2cBlockReadNotIssued) break;
                 const auto r = chip.read(n);
-                if (d.i2cBlockReadShifted) {
-                    std::copy(r.begin(), r.end(), data.block);
-                    break;
-                }
                 data.block[0] =
                     std::uint8_t(chip.claimedBlockCount < 0 ? int(n) : chip.claimedBlockCount);
                 std::copy(r.begin(), r.end(), data.block + 1);
@@ -416,6 +498,27 @@ int FakeI2cKernel::driverSmbus(Bus& b, std::uint16_t address, std::uint8_t rw, s
         default:
             return -EOPNOTSUPP;
     }
+    return 0;
+}
+
+int FakeI2cKernel::smbusBlockRead(SmbusBlockRead way, Chip& chip, i2c_smbus_data& data) {
+    std::vector<std::uint8_t> r;
+    switch (way) {
+        case SmbusBlockRead::NotIssued:
+            return 0;
+        case SmbusBlockRead::HandedInLength:
+            r = chip.read(std::size_t(data.block[0]) + 1);
+            break;
+        case SmbusBlockRead::First32Bytes:
+            r = chip.read(I2C_SMBUS_BLOCK_MAX);
+            break;
+        case SmbusBlockRead::Whole:
+            r = chip.read(1);
+            if (r[0] > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
+            for (const std::uint8_t byte : chip.read(r[0])) r.push_back(byte);
+            break;
+    }
+    std::copy(r.begin(), r.end(), data.block);
     return 0;
 }
 
@@ -536,26 +639,40 @@ int FakeI2cKernel::i2cTransfer(Bus& b, i2c_msg* msgs, std::uint32_t count) {
                                       msgs[0].addr != msgs[1].addr))))
         return -EOPNOTSUPP;
     if (count > 1 && !d.repeatedStart) return -EOPNOTSUPP;
+    std::vector<std::uint16_t> lengths;
     for (std::uint32_t i = 0; i < count; ++i) {
         const bool rd = msgs[i].flags & I2C_M_RD;
+        const std::uint16_t length = d.byteWriteLength && count == 1 && !rd
+                                         ? std::uint16_t(msgs[i].len & 0xFF)
+                                         : msgs[i].len;
         const std::uint16_t limit = count == 2 ? (rd ? d.maxCombinedRead : d.maxCombinedWrite)
                                                : (rd ? d.maxRead : d.maxWrite);
-        if (limit && msgs[i].len > limit) return -d.tooLong;
-        if (rd && msgs[i].len == 0 && d.emptyRead) return -d.emptyRead;
+        if (limit && length > limit) return -d.tooLong;
+        if (rd && length == 0 && d.emptyRead) return -d.emptyRead;
+        lengths.push_back(length);
     }
     if (const int e = trouble(b)) return -e;
     for (std::uint32_t i = 0; i < count; ++i) {
         i2c_msg& m = msgs[i];
         const auto c = b.chips.find(m.addr);
-        if (c == b.chips.end()) return -d.noAnswer;
+        if (c == b.chips.end()) {
+            if (!d.acksUnchecked) return -d.noAnswer;
+            if (m.flags & I2C_M_RD) std::fill(m.buf, m.buf + m.len, 0xFF);
+            continue;
+        }
+        Chip& chip = c->second;
         if (!(m.flags & I2C_M_RD)) {
-            c->second.write(std::vector<std::uint8_t>(m.buf, m.buf + m.len));
-        } else if (m.flags & I2C_M_RECV_LEN) {
-            // The length byte; none of the drivers modelled takes such reads further, so the rest
-            // of the kernel's zeroed buffer stays zero.
-            m.buf[0] = c->second.read(1)[0];
+            chip.write(std::vector<std::uint8_t>(m.buf, m.buf + lengths[i]));
+        } else if ((m.flags & I2C_M_RECV_LEN) && d.recvLen) {
+            // The count byte, then as many as it says; the message grows by them.
+            const std::uint8_t n = chip.read(1)[0];
+            if (n == 0 || n > I2C_SMBUS_BLOCK_MAX) return -EPROTO;
+            m.buf[0] = n;
+            const auto r = chip.read(n);
+            std::copy(r.begin(), r.end(), m.buf + 1);
+            m.len = std::uint16_t(m.len + n);
         } else {
-            const auto r = c->second.read(m.len);
+            const auto r = chip.read(m.len);
             std::copy(r.begin(), r.end(), m.buf);
         }
     }

@@ -24,10 +24,11 @@
 // its functionality, its errno for a device that does not answer and for each bus fault, what it
 // refuses before the bus, and its faults.
 //
-// Unplugging a USB adapter goes as in the kernel: its bus leaves sysfs and its device file goes at
-// once, but a descriptor open on it stays valid, every transfer through it fails with the driver's
-// errno for a USB device that has gone, and the removal (i2c_del_adapter, which waits until every
-// reference to the adapter is dropped) finishes only when the last such descriptor is closed.
+// Unplugging a USB adapter goes as in the kernel: the USB core marks the device gone, and every
+// transfer through a descriptor still open fails with the driver's errno for a USB device that has
+// gone; its bus leaves sysfs and its device file goes as its driver is unbound, which may lag
+// behind; the removal (i2c_del_adapter, which waits until every reference to the adapter is
+// dropped) finishes only when the last such descriptor is closed.
 //
 // The chips keep the memory model below whatever the driver (i2c-stub's word array is not
 // modelled).
@@ -71,8 +72,20 @@ class FakeI2cKernel : public I2cDevSystem {
         return c;
     }
 
-    // What goes wrong on a bus; each driver reports it with an errno of its own.
-    enum class Fault { None, BusBusy, ArbitrationLost, Timeout };
+    // What goes wrong on a bus; each driver reports it with an errno of its own. AdapterIdle: the
+    // adapter answers the status request after a transfer request as idle, no transfer under way
+    // (the request was not carried out).
+    enum class Fault { None, BusBusy, ArbitrationLost, Timeout, AdapterIdle };
+
+    // How a driver's own SMBus block read goes.
+    enum class SmbusBlockRead {
+        Whole,           // the count byte, then that many bytes
+        First32Bytes,    // 32 bytes, the count byte among them (hid-cp2112: cp2112_xfer)
+        HandedInLength,  // block[0] + 1 bytes, block[0] as handed in: i2c-dev hands a zeroed
+                         // block, so the count byte alone (hid-ft260: ft260_smbus_xfer)
+        NotIssued,       // the command goes out, the read never does; the block comes back as
+                         // handed in (hid-mcp2221: mcp_smbus_xfer)
+    };
 
     // How a kernel driver answers, from its source.
     struct Driver {
@@ -85,12 +98,15 @@ class FakeI2cKernel : public I2cDevSystem {
         // Its errno for a device that does not answer, for each fault, and for a transfer after
         // its USB device was pulled out; 0: it has no such fault.
         int noAnswer = ENXIO;
-        int busBusy = 0, arbitrationLost = 0, timeout = 0;
+        int busBusy = 0, arbitrationLost = 0, timeout = 0, adapterIdle = 0;
         int gone = 0;
         // What it refuses before the bus: an SMBus block write and an SMBus I2C-block write of no
         // byte (0: sent as they are).
         int emptySMBusBlockWrite = 0;
         int emptyI2cBlockWrite = 0;
+        // The most bytes after the command its own SMBus writes take, an SMBus block's count byte
+        // included (0: what i2c-dev lets through); EINVAL beyond.
+        int smbusWriteMax = 0;
         // A plain I2C transfer it does not take: more than two messages, or two that are not a
         // write and then a read of one address (EOPNOTSUPP); a message longer than these, alone
         // or in a write-then-read (0: any), or a read of no byte (0: taken), with the errno given.
@@ -99,15 +115,27 @@ class FakeI2cKernel : public I2cDevSystem {
         std::uint16_t maxWrite = 0, maxRead = 0, maxCombinedWrite = 0, maxCombinedRead = 0;
         int tooLong = 0;
         int emptyRead = 0;
-        // Its faults: its SMBus I2C-block read leaves the first data byte where the length goes;
-        // its SMBus block read answers only a block written there before (EOPNOTSUPP).
-        bool i2cBlockReadShifted = false;
+        // A lone write's length taken as one byte, before the limit (256 bytes are none).
+        bool byteWriteLength = false;
+        // It checks no acknowledge: a write to an address without a device succeeds, a read gives
+        // what the bus's pull-ups make of it, 0xFF bytes.
+        bool acksUnchecked = false;
+        // Its plain I2C transfer honours I2C_M_RECV_LEN: the count byte, 1 to 32 (else EPROTO),
+        // then that many. Without it such a message reads the one byte its length says.
+        bool recvLen = false;
+        // Its SMBus block read; its SMBus I2C-block read never issues the read either (the block
+        // comes back as handed in); its SMBus block read answers only a block written there
+        // before (EOPNOTSUPP).
+        SmbusBlockRead smbusBlockRead = SmbusBlockRead::Whole;
+        bool i2cBlockReadNotIssued = false;
         bool smbusBlockReadNeedsWrite = false;
     };
-    // The drivers modelled: "i801_smbus" (a chipset's SMBus host), "i2c-stub", "cp2112",
-    // "mcp2221", "ft260", "i2c-tiny-usb", "em28xx" (a TV tuner's bus), "amdgpu" (a graphics
-    // card's bus, bit-banged).
+    // The drivers modelled: "i801_smbus" (a chipset's SMBus host), "i2c-stub", the USB-to-I2C
+    // bridges "cp2112", "mcp2221", "ft260", "i2c-tiny-usb", "i2c-diolan-u2c", "dln2-i2c",
+    // kOsifDriver (the RobotFuzz OSIF) and "i2c-ch341-usb" (the CH341's, outside the kernel tree),
+    // "em28xx" (a TV tuner's bus), "amdgpu" (a graphics card's bus, bit-banged).
     static Driver driver(const std::string& key);
+    static constexpr const char* kOsifDriver = "RobotFuzz Open Source InterFace, OSIF";
 
     struct Bus {
         std::string name;        // the sysfs name, without its line feed
@@ -115,7 +143,8 @@ class FakeI2cKernel : public I2cDevSystem {
         Driver driver;
         unsigned long functionality = 0;  // the driver's, unless a test changes it
         bool inSysfs = true;     // false: reachable only by its device path, as in a container
-        bool present = true;     // false: unplugged
+        bool present = true;     // false: gone from sysfs and /dev
+        bool usbGone = false;    // unplugged: its transfers fail with the driver's errno for it
         bool denied = false;     // opening fails with EACCES
         bool notI2cDev = false;  // a device that answers no i2c-dev ioctl
         std::map<std::uint16_t, Chip> chips;    // by 7-bit address
@@ -131,9 +160,11 @@ class FakeI2cKernel : public I2cDevSystem {
     Bus& addHiddenBus(const std::string& path, const std::string& driverKey);
     Bus& bus(int number) { return m_buses.at(devPath(number)); }
     Bus& bus(const std::string& path) { return m_buses.at(path); }
-    // Pulled out: gone from sysfs and /dev; a descriptor open on it stays, and transfers through
-    // it fail with the driver's errno for it.
-    void unplug(int number);
+    // Pulled out: a descriptor open on it stays, and transfers through it fail with the driver's
+    // errno for it. The bus leaves sysfs and /dev at once, or with `sysfsLags` only once no
+    // descriptor holds it: the window in which the USB core has marked the device gone and not
+    // yet unbound its drivers, held open.
+    void unplug(int number, bool sysfsLags = false);
     // Whether the kernel has finished removing an unplugged bus: no descriptor refers to it.
     bool removalFinished(int number) const;
     // Plugged back in once its removal has finished; the kernel gives it a new bus number, its
@@ -174,11 +205,15 @@ class FakeI2cKernel : public I2cDevSystem {
                       std::uint32_t size, i2c_smbus_data& data);
     int driverSmbus(Bus& bus, std::uint16_t address, std::uint8_t readWrite, std::uint8_t command,
                     std::uint32_t size, i2c_smbus_data& data);
+    // A driver's own SMBus block read, the command sent.
+    static int smbusBlockRead(SmbusBlockRead way, Chip& chip, i2c_smbus_data& data);
     int emulatedSmbus(Bus& bus, std::uint16_t address, std::uint8_t readWrite, std::uint8_t command,
                       std::uint32_t size, i2c_smbus_data& data);
     int i2cTransfer(Bus& bus, i2c_msg* msgs, std::uint32_t count);
     // The errno of whatever keeps the bus from working now (unplugged, a fault); 0: nothing.
     static int trouble(const Bus& bus);
+    // Whether a descriptor is open on the device file `path`.
+    bool held(const std::string& path) const;
     // The bus entry of a sysfs path below /sys/class/i2c-dev, with what follows its name.
     Bus* sysfsBus(const std::string& path, std::string& rest);
 
