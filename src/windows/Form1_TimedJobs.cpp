@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <exception>
 #include <functional>
@@ -136,7 +137,7 @@ void Form1::mnuWriteLogInterval_Click() {
 void Form1::tmrLog_Timer() {
     // While a message box of an earlier tick (or of a bulk action) is open, this tick is skipped.
     if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
+    QScopedValueRollback busy(m_bulkBusy, true);
     readAllRows(Reg1_i);
     QStringList fields;
     for (const Reg1* row : Reg1_i) fields << row->Value();
