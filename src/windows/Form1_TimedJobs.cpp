@@ -144,9 +144,9 @@ void Form1::tmrLog_Timer() {
     const QString text = logline::line(logline::timeStamp(logline::now()), fields);
     try {
         logline::append(sLogFile, text.toLocal8Bit());
-    } catch (const Failure& f) {
+    } catch (const std::exception& e) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        dialogs().message(fileFailureText(sLogFile, f.description()));
+        dialogs().message(fileFailureText(sLogFile, failureText(e)));
     }
 }
 
