@@ -275,6 +275,9 @@ void BM_Close(benchmark::State& state) {
         form->show();
         QApplication::processEvents();
         if (int(rowsOf(*form).size()) != rows) state.SkipWithError("wrong number of rows");
+        // What the events just handled posted in turn: a running program has long handled it
+        // when the user closes the window.
+        QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
         form->close();
         form.reset();
