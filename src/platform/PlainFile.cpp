@@ -76,7 +76,9 @@ Failure readingFailure(const QString& reason) {
 
 void openToRead(QFile& file, const QString& path) {
     try {
-        openForReading(file, path);
+        // Its readers read in pieces of their own, which a buffer would only copy (and take and
+        // give back its memory for each).
+        openChecked(file, path, O_RDONLY, QIODevice::ReadOnly | QIODevice::Unbuffered);
     } catch (const Refusal& r) {
         throw openingFailure(r);
     }

@@ -44,7 +44,8 @@ void openForReading(QFile& file, const QString& path);
 Failure openingFailure(const Refusal& refusal);
 Failure readingFailure(const QString& reason);
 
-// Opens as openForReading does; a refusal raises its openingFailure.
+// Opens as openForReading does, without a buffer, for a reader that reads in pieces of its own; a
+// refusal raises its openingFailure.
 void openToRead(QFile& file, const QString& path);
 
 // The whole contents of the regular file at `path`. Raises Refusal as openForReading does, and

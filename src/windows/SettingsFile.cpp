@@ -131,15 +131,14 @@ class ValueLine {
 QString LineReader::next() {
     ValueLine line;
     bool any = false;
-    QByteArray piece;
     qint64 size = kFirstPiece;
     for (;;) {
-        piece.resize(size);
-        const qint64 got = m_device.peek(piece.data(), size);
+        m_piece.resize(size);
+        const qint64 got = m_device.peek(m_piece.data(), size);
         if (got < 0) throw plainfile::readingFailure(m_device.errorString());
         if (got == 0) break;
         any = true;
-        const char* begin = piece.constData();
+        const char* begin = m_piece.constData();
         const char* stop = lineEnd(begin, begin + got);
         if (!line.settled()) line.add(begin, stop - begin);
         qint64 used = stop - begin;

@@ -38,6 +38,7 @@ class LineReader {
 
   private:
     QIODevice& m_device;
+    QByteArray m_piece;  // the bytes looked at, kept from line to line
 };
 
 }  // namespace settingsfile

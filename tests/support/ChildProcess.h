@@ -32,6 +32,17 @@ constexpr bool kAddressSpaceCanBeLimited = false;
 constexpr bool kAddressSpaceCanBeLimited = true;
 #endif
 
+// AddressSanitizer holds freed memory back for a while before it gives it out again (up to
+// 256 MiB by default) and keeps shadow memory, an eighth of what is in use, beside it: a process's
+// peak memory grows further under it, and a bound on that growth allows for both.
+inline std::size_t sanitizedBound(std::size_t bytes) {
+#ifdef TZ_ASAN
+    return bytes + bytes / 8 + (std::size_t(256) << 20);
+#else
+    return bytes;
+#endif
+}
+
 struct ChildLimits {
     unsigned seconds = 3;  // then the child is stopped and the outcome is "hung"
     // Address space the child may take beyond what it has when it starts.

@@ -4,11 +4,14 @@
 // 3 GiB (read back as zero bytes) between a few records or lines, made sparse in the test's own
 // folder. Each case runs in a child with a limit on its address space, under which reading a
 // whole file or a whole line into memory fails, and measures how far the child's peak memory grows.
+// Under AddressSanitizer no such limit can be set (see ChildProcess.h): there the cases run without
+// it, and say so, and everything else is checked as anywhere.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +68,9 @@ class HugeFiles : public Form1Fixture {
     // Runs `fn` in a child under the limits of these cases and gives the fields of its outcome,
     // with the growth of its peak memory in MiB as "growth" and the whole outcome as "outcome".
     std::map<std::string, std::string> measured(const std::function<std::string()>& fn) {
+        if (!kAddressSpaceCanBeLimited)
+            std::cout << "[   NOTE   ] no limit on the address space under AddressSanitizer, which "
+                         "reserves terabytes of it for its shadow memory\n";
         ChildLimits limits;
         limits.seconds = 120;
         const std::string outcome = inChild(
@@ -81,7 +87,11 @@ class HugeFiles : public Form1Fixture {
     // The bound on the growth in MiB while a definition file is read: what a reader keeps of one
     // item, as bytes and as text (two bytes a character), a row's copy of it and room for the
     // rest, however large the file.
-    static std::size_t flatMiB() { return std::size_t(6 * DefinitionReader::kItemBytes) >> 20; }
+    static std::size_t flatMiB() {
+        return sanitizedBound(std::size_t(6 * DefinitionReader::kItemBytes)) >> 20;
+    }
+    // The same while a settings file is imported: a line keeps no more than a few hundred bytes.
+    static std::size_t importFlatMiB() { return sanitizedBound(std::size_t(16) << 20) >> 20; }
 
     QTemporaryDir huge{hugeFolderTemplate()};
 };
@@ -151,7 +161,7 @@ TEST_F(HugeFiles, AnImportReadsAHugeLineToItsEndAndGoesOnWithTheNext) {
     EXPECT_EQ(field(out, "values"), "7 | 12 | F902");
     EXPECT_EQ(field(out, "user values"), "500 | 16000");
     EXPECT_EQ(field(out, "messages"), "");
-    EXPECT_LT(std::stoul("0" + field(out, "growth")), 16u) << field(out, "growth");
+    EXPECT_LT(std::stoul("0" + field(out, "growth")), importFlatMiB()) << field(out, "growth");
 }
 
 }  // namespace
