@@ -56,7 +56,8 @@ AboutOpener& about() {
     return opener;
 }
 
-// A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ...: a
+// A program folder with a "Registers.txt" of `rows` records at command codes 0, 1, ... (counted
+// again from 0 after 255, the last code a row can send): a
 // quarter each of "Current", "Voltage", another type and no type, half of them writable, some
 // bits reserved, and a comment every sixteen records.
 class ProgramFolder {
@@ -71,7 +72,7 @@ class ProgramFolder {
                 if (b) bits += '|';
                 bits += (b + i) % 5 == 0 ? QByteArray("RSVD") : "Bit " + QByteArray::number(b);
             }
-            text += "Register " + QByteArray::number(i) + "," + QByteArray::number(i) + "," +
+            text += "Register " + QByteArray::number(i) + "," + QByteArray::number(i % 256) + "," +
                     types[i % 4] + ",\"" + bits + "\"," + (i % 2 ? "1" : "0") + "\r\n";
         }
         QFile f(m_dir.filePath(QStringLiteral("Registers.txt")));
@@ -169,18 +170,25 @@ void BM_StartUp(benchmark::State& state) {
 
 // Read All: each row reads its word with the hourglass up, shows it as hex text, redraws its
 // sixteen bits, raises ReadCompleted, and a typed row gets its user value.
+// The repaint that follows is timed apart, in the counter "repaint_us": only the rows in view are
+// painted, but every row asks for its repaint.
 void BM_ReadAll(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const int rows = int(state.range(0));
     LoadedForm loaded(rows);
     std::int64_t round = 0;
+    double repaint = 0;
     for (auto _ : state) {
         changeChipWords(rows, ++round);
         loaded.readAll->trigger();
         state.PauseTiming();
-        QApplication::processEvents();  // the repaint, which covers the visible rows only
+        const auto before = Clock::now();
+        QApplication::processEvents();
+        repaint += std::chrono::duration<double>(Clock::now() - before).count();
         state.ResumeTiming();
     }
     if (failedOnDialog(state)) return;
+    state.counters["repaint_us"] = repaint * 1e6 / double(state.iterations());
     const std::int16_t expected = board()->registers[rows - 1];
     if (rowsOf(*loaded.form).back()->Value() !=
         QString::number(std::uint16_t(expected), 16).toUpper())
@@ -254,9 +262,35 @@ void BM_LogTick(benchmark::State& state) {
     state.counters["beyond_read_all_us"] = beyond * 1e6 / double(state.iterations());
 }
 
+// Closing the window: its unload (the adapter closed) and its destruction with every row, as the
+// program's main window is deleted once closed. Start-up is not timed.
+void BM_Close(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    ProgramFolder folder(rows);
+    silentDialogs().clear();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<Form1>(simulated(), settings(), about());
+        form->Form_Load();
+        form->show();
+        QApplication::processEvents();
+        if (int(rowsOf(*form).size()) != rows) state.SkipWithError("wrong number of rows");
+        // What the events just handled posted in turn: a running program has long handled it
+        // when the user closes the window.
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        form->close();
+        form.reset();
+        QApplication::processEvents();
+    }
+    if (failedOnDialog(state)) return;
+    perRow(state, rows);
+}
+
 BENCHMARK(BM_StartUp)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAll)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReadWord)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Close)->Arg(256)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogTick)->Arg(256)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The offscreen platform warns on every window shown; that says nothing about the program.

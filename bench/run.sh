@@ -22,10 +22,23 @@ def per_row_us(name):
     b = runs.get(name)
     return None if b is None else b["per_row"] * 1e6
 print("\nMedians against the goals:")
+own = {}
 for n in (16, 64, 256):
     read_all, bare = per_row_us(f"BM_ReadAll/{n}"), per_row_us(f"BM_BareReadWord/{n}")
     if read_all is not None and bare is not None:
-        print(f"  Read All, {n:3} rows: row's own overhead {read_all - bare:6.2f} us/row (goal < 25)")
+        own[n] = read_all - bare
+        print(f"  Read All, {n:3} rows: row's own overhead {own[n]:6.2f} us/row (goal < 25)")
+if 16 in own and 256 in own and own[16] > 0:
+    print(f"  Read All, row's own overhead at 256 rows against 16: {own[256] / own[16]:.2f} times"
+          " (goal <= 1.25)")
+for n in (16, 256):
+    b = runs.get(f"BM_ReadAll/{n}")
+    if b and "repaint_us" in b:
+        print(f"  Repaint after Read All, {n:3} rows: {b['repaint_us'] / 1000:.2f} ms")
+for n in (256, 2000):
+    b = runs.get(f"BM_Close/{n}/iterations:2")
+    if b:
+        print(f"  Close with {n:4} rows: {b['real_time']:.1f} ms")
 start = runs.get("BM_StartUp/256")
 if start:
     print(f"  Start-up with 256 registers: {start['real_time']:.1f} ms (goal < 300)")

@@ -17,8 +17,11 @@ QString notRegularReason() { return QStringLiteral("Not a regular file"); }
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 Refusal refusalFor(int error) {
-    const bool missing = error == ENOENT || error == ENOTDIR;
-    return Refusal(missing ? Problem::Missing : Problem::CannotOpen, systemReason(error));
+    if (error == ENOENT || error == ENOTDIR) return Refusal(Problem::Missing, systemReason(error));
+    // Only a pipe without a reader, a device without its driver or a socket refuses an open so:
+    // the name was turned into one after it was examined.
+    if (error == ENXIO || error == ENODEV) return Refusal(Problem::NotRegular, notRegularReason());
+    return Refusal(Problem::CannotOpen, systemReason(error));
 }
 
 // Raises Refusal unless `st` describes a regular file.
@@ -60,6 +63,25 @@ void openChecked(QFile& file, const QString& path, int flags, QIODevice::OpenMod
 
 void openForReading(QFile& file, const QString& path) {
     openChecked(file, path, O_RDONLY, QIODevice::ReadOnly);
+}
+
+Failure openingFailure(const Refusal& refusal) {
+    if (refusal.problem() == Problem::Missing) return Failure(QStringLiteral("File not found"));
+    return Failure(QStringLiteral("File cannot be opened (%1)").arg(refusal.description()));
+}
+
+Failure readingFailure(const QString& reason) {
+    return Failure(QStringLiteral("File cannot be read (%1)").arg(reason));
+}
+
+void openToRead(QFile& file, const QString& path) {
+    try {
+        // Its readers read in pieces of their own, which a buffer would only copy (and take and
+        // give back its memory for each).
+        openChecked(file, path, O_RDONLY, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    } catch (const Refusal& r) {
+        throw openingFailure(r);
+    }
 }
 
 QByteArray readWhole(const QString& path) {

@@ -37,6 +37,17 @@ class Refusal : public Failure {
 // opened is examined again before anything is read. Raises Refusal.
 void openForReading(QFile& file, const QString& path);
 
+// A reader's failures, in the one wording that every reader of the program's files shows after
+// "<file> : ": "File not found" when nothing stands at the name, "File cannot be opened (<reason>)"
+// for any other refusal ("Not a regular file", "Is a directory", "Permission denied"), and
+// "File cannot be read (<reason>)" when reading fails.
+Failure openingFailure(const Refusal& refusal);
+Failure readingFailure(const QString& reason);
+
+// Opens as openForReading does, without a buffer, for a reader that reads in pieces of its own; a
+// refusal raises its openingFailure.
+void openToRead(QFile& file, const QString& path);
+
 // The whole contents of the regular file at `path`. Raises Refusal as openForReading does, and
 // Failure with the system's reason when reading fails.
 QByteArray readWhole(const QString& path);

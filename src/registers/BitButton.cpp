@@ -6,7 +6,10 @@
 
 #include "registers/BitColours.h"
 
-BitButton::BitButton(QWidget* parent) : QAbstractButton(parent), m_colour(bitcolours::gray()) {
+BitButton::BitButton(std::function<void(State)> onStateChange, QWidget* parent)
+    : QAbstractButton(parent),
+      m_onStateChange(std::move(onStateChange)),
+      m_colour(bitcolours::gray()) {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, &BitButton::toggle);
 }
@@ -15,7 +18,7 @@ void BitButton::setState(State s) {
     if (s == m_state) return;
     m_state = s;
     changed();
-    emit stateChanged(s);
+    if (m_onStateChange) m_onStateChange(s);
 }
 
 void BitButton::setColour(const QColor& c) {

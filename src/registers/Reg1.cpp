@@ -56,10 +56,9 @@ void Reg1::buildControls() {
     Frame1->setCaption(QStringLiteral("Charge Option (Addr 0x12)"));
 
     for (int i = 0; i < kBits; ++i) {
-        auto* b = new BitButton(Frame1);
+        auto* b = new BitButton([this, i](BitButton::State) { chkChargeOption_Click(i); }, Frame1);
         place(b, 7440 - 480 * i, 360, 495, 495);
         b->setToolTip(QString::fromUtf8(kInitialToolTips[i]));
-        connect(b, &BitButton::stateChanged, this, [this, i] { chkChargeOption_Click(i); });
         b->setObjectName(controlName("chkChargeOption", i));
         chkChargeOption[i] = b;
     }

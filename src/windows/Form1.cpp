@@ -81,6 +81,7 @@ Form1::Form1(AdapterLink& adapter, modSettings& settings, AboutOpener& about, QW
 
     auto* client = new BannerClient(QRect(kRowLeft, 90, kRowWidth, 540), this);
     setCentralWidget(client);
+    client->installEventFilter(this);  // its resizes bring rows into view or out of it
 
     // Created in tab order: row 0 (with its own controls), then the column at the right.
     auto* row0 = makeRow(0);
@@ -208,7 +209,10 @@ void Form1::connectControls() {
     connect(tmrRefresh, &WindowTimer::Timer, this, &Form1::tmrRefresh_Timer);
 }
 
-Form1::~Form1() = default;
+// The native window and its paint buffer go first: a widget deleted after them no longer walks its
+// whole subtree to take it off the list of widgets to repaint, which with thousands of rows takes
+// a good part of the close.
+Form1::~Form1() { destroy(); }
 
 void Form1::connectRow(Reg1* row, int index) {
     connect(row, &Reg1::UserValueChanged, this,
@@ -227,6 +231,19 @@ Reg1* Form1::makeRow(int index) {
 }
 
 QString Form1::RowTag(int Index) const { return Reg1_i[Index]->property(kRowTag).toString(); }
+
+void Form1::takeRepaintsInView() {
+    const QRect area = centralWidget()->rect();
+    for (Reg1* row : Reg1_i) {
+        const bool inView = row->geometry().intersects(area);
+        if (row->updatesEnabled() != inView) row->setUpdatesEnabled(inView);
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) takeRepaintsInView();
+    return QMainWindow::eventFilter(watched, event);
+}
 
 Reg1* Form1::addRow(int index) {
     Reg1* previous = Reg1_i[index - 1];
@@ -299,6 +316,7 @@ void Form1::Form_Load() {
         dialogs().message(fileFailureText(
             QStringLiteral("File ") + QString::fromLatin1(kRegisterFile), failureText(e)));
     }
+    takeRepaintsInView();
 }
 
 void Form1::Form_Unload() {

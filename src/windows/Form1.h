@@ -47,6 +47,7 @@ class Form1 : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The window's parts, made by the constructor in this order: the column beside the rows
@@ -93,6 +94,11 @@ class Form1 : public QMainWindow {
     void connectRow(Reg1* row, int index);
     // The tag kept with row `Index`.
     QString RowTag(int Index) const;
+    // Lets only the rows that reach into the client area take repaint requests: Qt walks every
+    // sibling row above a widget that asks for one when the window paints, so the requests of the
+    // rows out of view (the window does not scroll) would make the repaint after Read All grow
+    // with the square of the rows. A row that comes into view is painted whole.
+    void takeRepaintsInView();
 
     // The rows, element 0 first; each keeps its tag in its property kRowTag.
     std::vector<Reg1*> Reg1_i;

@@ -1,12 +1,14 @@
 // Settings file export and import, and the SMBus address prompt, of the main window.
 #include <QFile>
 #include <QStringList>
+#include <exception>
 
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/FailureText.h"
 #include "platform/NumericText.h"
+#include "platform/PlainFile.h"
 #include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/Form1.h"
@@ -17,8 +19,8 @@ namespace {
 const QString kBrowseTitle = QStringLiteral("Select File...");
 const QString kSettingsFilter = QStringLiteral("Settings file(*.txt)|*.txt");
 
-void showFileFailure(const QString& path, const Failure& f) {
-    dialogs().message(fileFailureText(path, f.description()));
+void showFileFailure(const QString& path, const std::exception& e) {
+    dialogs().message(fileFailureText(path, failureText(e)));
 }
 }  // namespace
 
@@ -36,8 +38,8 @@ void Form1::mnuExport_Click() {
     for (const Reg1* row : Reg1_i) values << row->Value();
     try {
         settingsfile::save(*path, values);
-    } catch (const Failure& f) {
-        showFileFailure(*path, f);
+    } catch (const std::exception& e) {
+        showFileFailure(*path, e);
     }
 }
 
@@ -45,13 +47,13 @@ void Form1::mnuImport_Click() {
     const auto path = BrowseFile(true);
     if (!path) return;
     try {
-        QFile file(*path);
-        settingsfile::openForReading(file);
+        QFile file;
+        plainfile::openToRead(file, *path);
         settingsfile::LineReader lines(file);
         // Rows already set keep their new values when a later line fails.
         for (Reg1* row : Reg1_i) row->setValue(lines.next());
-    } catch (const Failure& f) {
-        showFileFailure(*path, f);
+    } catch (const std::exception& e) {
+        showFileFailure(*path, e);
     }
 }
 

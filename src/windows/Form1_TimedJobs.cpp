@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <exception>
 #include <functional>
@@ -136,16 +137,16 @@ void Form1::mnuWriteLogInterval_Click() {
 void Form1::tmrLog_Timer() {
     // While a message box of an earlier tick (or of a bulk action) is open, this tick is skipped.
     if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
+    QScopedValueRollback busy(m_bulkBusy, true);
     readAllRows(Reg1_i);
     QStringList fields;
     for (const Reg1* row : Reg1_i) fields << row->Value();
     const QString text = logline::line(logline::timeStamp(logline::now()), fields);
     try {
         logline::append(sLogFile, text.toLocal8Bit());
-    } catch (const Failure& f) {
+    } catch (const std::exception& e) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        dialogs().message(fileFailureText(sLogFile, f.description()));
+        dialogs().message(fileFailureText(sLogFile, failureText(e)));
     }
 }
 

@@ -1,4 +1,6 @@
 // Typed register values, Read All and Write All of the main window.
+#include <QScopedValueRollback>
+
 #include "platform/Failure.h"
 #include "platform/NumericText.h"
 #include "platform/Word16.h"
@@ -12,13 +14,13 @@
 void Form1::mnuReadAll_Click() {
     // A tick arriving while a message box of a running bulk action is open must not nest.
     if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
+    QScopedValueRollback busy(m_bulkBusy, true);
     readAllRows(Reg1_i);
 }
 
 void Form1::mnuWriteAll_Click() {
     if (m_bulkBusy) return;
-    BusyFlag busy(m_bulkBusy);
+    QScopedValueRollback busy(m_bulkBusy, true);
     // Each row reports its own failure; the loop goes on with the next row.
     for (Reg1* row : Reg1_i)
         if (!row->ReadOnly()) row->WriteReg();

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <exception>
 
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
@@ -86,8 +87,8 @@ void Form2::Form_Load() {
             ++n;
         }
         file.close();
-    } catch (const Failure& f) {
-        dialogs().message(fileFailureText(QStringLiteral("File ") + name, f.description()));
+    } catch (const std::exception& e) {
+        dialogs().message(fileFailureText(QStringLiteral("File ") + name, failureText(e)));
     }
 }
 

@@ -22,20 +22,23 @@ QByteArray compose(const QStringList& values);
 // a device) is refused before anything is written, and stays as it was.
 void save(const QString& path, const QStringList& values);
 
-// Reads a file line by line, the line end (CR LF, LF or a lone CR) removed and nothing trimmed.
-// Reads no further than the lines asked for.
+// Reads a file line by line, the line end (CR LF, LF or a lone CR) removed and nothing trimmed,
+// in memory that does not grow with the line. Reads no further than the lines asked for.
 class LineReader {
   public:
     explicit LineReader(QIODevice& device) : m_device(device) {}
-    // The next line; raises Failure at the end of the file or on a read error.
+    // The next line as a register value. A line of at most kWholeLine characters comes back as it
+    // is; a longer one is read to its end and comes back shortened to a text that a register row
+    // takes alike: the same first characters, whose first four its hex box shows, and the same
+    // word by the hex-text reading rule, or the same overflow (at most a dozen characters more).
+    // Raises Failure at the end of the file or on a read error.
     QString next();
+
+    static constexpr qsizetype kWholeLine = 1024;
 
   private:
     QIODevice& m_device;
+    QByteArray m_piece;  // the bytes looked at, kept from line to line
 };
-
-// Opens `file` (its name already set) for reading; raises Failure when it does not exist, is not
-// a regular file (a folder, a pipe, a device) or cannot be opened. Never waits.
-void openForReading(QFile& file);
 
 }  // namespace settingsfile

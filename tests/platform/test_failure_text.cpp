@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 #include "platform/FailureText.h"
@@ -12,6 +13,8 @@ TEST(FailureText, AFailureShowsItsDescriptionAnyOtherExceptionItsOwnText) {
     const QString description = QStringLiteral("/tmp/\u00FCber.txt : File not found");
     EXPECT_EQ(caught(Failure(description)), description);
     EXPECT_EQ(caught(std::runtime_error("Overflow")), QStringLiteral("Overflow"));
+    // A failed allocation's own text, "std::bad_alloc", tells a user nothing.
+    EXPECT_EQ(caught(std::bad_alloc()), QStringLiteral("Out of memory"));
 }
 
 TEST(ShownFailure, ARaisedFailureOfAnyKindIsShownAfterTheLeadAndGivesNothing) {

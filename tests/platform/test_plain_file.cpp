@@ -1,35 +1,32 @@
 // The one rule for every file the program opens: a regular file, or a clear refusal at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "platform/FileWrite.h"
 #include "platform/IniFile.h"
 #include "platform/PlainFile.h"
+#include "support/ChildProcess.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TZ_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TZ_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -60,47 +57,9 @@ std::string outcomeOf(const std::function<std::string()>& fn) {
 
 // Runs `fn` in a child process that gets a few seconds and a bounded amount of memory, so that
 // code that waits on a pipe or reads a device without end fails the test instead of hanging it or
-// filling the machine's memory. Returns the outcome, or "hung" / "stopped by signal N".
+// filling the machine's memory.
 std::string isolated(const std::function<std::string()>& fn) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        ::close(out[0]);
-        ::alarm(3);
-#ifndef TZ_ASAN
-        // The address space it has now and half a gigabyte more.
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        if (pages > 0) {
-            const rlim_t bytes =
-                rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 29);
-            rlimit lim{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &lim);
-        }
-#endif
-        const std::string result = outcomeOf(fn);
-        if (::write(out[1], result.data(), result.size()) < 0) ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string result;
-    char buf[512];
-    ssize_t n = 0;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.append(buf, std::size_t(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM
-                   ? "hung"
-                   : "stopped by signal " + std::to_string(WTERMSIG(status));
-    return result;
+    return inChild([&] { return outcomeOf(fn); });
 }
 
 bool makeSocket(const QString& path) {
@@ -241,4 +200,42 @@ TEST(PlainFile, ARegularFileTheSystemRefusesGivesItsReason) {
                       std::int32_t(getPrivateProfileInt("Settings", "SMBAddr", 36, path).value));
               })),
               "36");
+}
+
+// A name that turns from a regular file into a pipe between the look at it and the opening, as a
+// log file can: opening a pipe that no one reads fails ("No such device or address"), and what the
+// user is told is what stands there, as when the pipe is there from the start. Another thread
+// keeps putting a file and a pipe in the name's place, each in one step, while the log is written.
+TEST(PlainFile, ANameThatTurnsIntoAPipeWhileItIsOpenedIsNotARegularFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("log.txt");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path, ""));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray file = QFile::encodeName(dir.filePath("file.tmp"));
+    const QByteArray pipe = QFile::encodeName(dir.filePath("pipe.tmp"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            ::rename(file.constData(), name.constData());
+            ::mkfifo(pipe.constData(), 0644);
+            ::rename(pipe.constData(), name.constData());
+            ++swaps;
+        }
+    });
+    std::set<std::string> outcomes;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5000 && clock.elapsed() < 3000; ++i) {
+        outcomes.insert(outcomeOf([&] {
+            filewrite::appendWhole(path, "x");
+            return std::string("appended");
+        }));
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swaps, 100);
+    EXPECT_EQ(outcomes, (std::set<std::string>{"appended", kNotRegular}));
 }

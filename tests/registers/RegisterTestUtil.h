@@ -67,17 +67,22 @@ inline QColor drawnColour(const QImage& image, const QRect& area) {
     return QColor(most);
 }
 
-// The colours drawn for the bits from 15 down to 0, as letters (see colourLetter), from one
-// picture of `host` as it is on screen.
+// The colours drawn for the bits from 15 down to 0, as letters (see colourLetter), in `image`, a
+// picture of `host`.
 template <typename BitWidget>
-std::string drawnBitColours(QWidget& host, BitWidget bit) {
-    const QImage image = host.grab().toImage();
+std::string bitColoursIn(const QImage& image, const QWidget& host, BitWidget bit) {
     std::string s;
     for (int i = 15; i >= 0; --i) {
         const QWidget* w = bit(i);
         s += colourLetter(drawnColour(image, QRect(w->mapTo(&host, QPoint(0, 0)), w->size())));
     }
     return s;
+}
+
+// The same from one picture of `host` as it is drawn now.
+template <typename BitWidget>
+std::string drawnBitColours(QWidget& host, BitWidget bit) {
+    return bitColoursIn(host.grab().toImage(), host, bit);
 }
 
 // A frame given `caption`, kept whole as `kept`, shows a title drawn inside the frame: the whole

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <random>
 
 #include "platform/Failure.h"
 #include "support/TestFiles.h"
@@ -194,6 +197,114 @@ TEST(DefinitionReader, NumberItems) {
     }
 }
 
+// Records of every shape in a file many times larger than what the reader takes in one piece,
+// items of every length among them, so that items, quotes, blanks and line ends (CR LF too) fall
+// across the ends of pieces: each record reads back with its items and the line it begins on.
+TEST(DefinitionReader, RecordsReadBackWhereverThePiecesOfTheFileEnd) {
+    std::mt19937 random(26);
+    const auto text = [&](const char* alphabet, int length) {
+        QByteArray out;
+        const auto n = std::strlen(alphabet);
+        for (int i = 0; i < length; ++i) out += alphabet[random() % n];
+        return out;
+    };
+    const auto length = [&] {
+        return random() % 8 == 0 ? int(random() % 70000) : int(random() % 9);
+    };
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    QByteArray file;
+    Records expected;
+    std::vector<int> expectedLines;
+    int line = 1;
+    for (int r = 0; r < 120; ++r) {
+        expectedLines.push_back(line);
+        QStringList items;
+        for (int k = 0; k < 5; ++k) {
+            file += QByteArray(int(random() % 3), ' ');
+            QByteArray item;
+            if (random() % 3 == 0) {
+                // Quoted: commas, blanks and line ends inside; anything after it is dropped.
+                item = text("ab ,\t\r\n", length());
+                file += '"' + item + '"' + text("xy\"", int(random() % 3));
+                line += int(item.count('\n') + item.count('\r') - item.count("\r\n"));
+            } else {
+                item = text("ab#&1 ", length()).trimmed();
+                file += item + QByteArray(int(random() % 3), '\t');
+            }
+            items << QString::fromLatin1(item);
+            // The separator after the item; the last record ends with the file.
+            if (r == 119 && k == 4) break;
+            if (random() % 2) {
+                file += ',';
+            } else {
+                file += ends[random() % 3];
+                ++line;
+            }
+        }
+        expected.push_back(items);
+    }
+    ASSERT_GT(file.size(), 20 * 64 * 1024);
+    DefinitionReader reader(file, 5);
+    Records records;
+    std::vector<int> lines;
+    while (!reader.atEnd()) {
+        const DefinitionRecord rec = reader.readRecord();
+        records.push_back(rec.items);
+        lines.push_back(rec.line);
+    }
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(lines, expectedLines);
+}
+
+// A CR LF whose CR is the last byte of a piece is one line end, outside quotes and inside them.
+TEST(DefinitionReader, ACrLfSplitBetweenTwoPiecesIsOneLineEnd) {
+    const qsizetype piece = 64 * 1024;
+    const QByteArray outside = "a,b,c,d," + QByteArray(piece - 9, 'x') + "\r\nf,g,h,i,j";
+    const QByteArray inside = "a,b,c,d,\"" + QByteArray(piece - 10, 'x') + "\r\ny\"\nf,g,h,i,j";
+    ASSERT_EQ(outside.indexOf('\r'), piece - 1);
+    ASSERT_EQ(inside.indexOf('\r'), piece - 1);
+    const std::vector<std::pair<QByteArray, std::vector<int>>> cases = {{outside, {1, 2}},
+                                                                        {inside, {1, 3}}};
+    for (const auto& [content, expected] : cases) {
+        DefinitionReader reader(content, 5);
+        std::vector<int> lines;
+        while (!reader.atEnd()) lines.push_back(reader.readRecord().line);
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// An item that runs on beyond what a reader keeps: it keeps its beginning and is read to its end.
+// A number is never taken from what is left of one, while blanks after an item that is not quoted
+// are no part of it, however many.
+TEST(DefinitionReader, AnItemBeyondTheBoundKeepsItsBeginningAndGivesNoNumber) {
+    const qsizetype bound = DefinitionReader::kItemBytes;
+    const QByteArray e = "\xC3\xA9";  // UTF-8 of U+00E9
+    QByteArray content;
+    content.reserve(5 * bound);
+    content += QByteArray(bound + 5, 'T');              // a title
+    content += ",12" + QByteArray(bound + 3, ' ');      // blanks after a number
+    content += ",\"" + QByteArray(bound, '0') + "1\"";  // a number's far digit
+    content += ",a" + e.repeated(bound / 2);            // a character across the bound
+    content += ",1" + QByteArray(bound, ' ') + "\n";    // blanks after a write flag
+    DefinitionReader reader(content, 5);
+    const DefinitionRecord r = reader.readRecord();
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(r.cut, (std::vector<bool>{true, false, true, true, false}));
+    EXPECT_EQ(r.items[0].size(), bound);
+    EXPECT_EQ(r.number(1), 12);
+    try {
+        r.number(2);
+        ADD_FAILURE() << "a number from a cut item";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.description(), "line 1, item 3 \"" + QString(64, QLatin1Char('0')) +
+                                       QChar(0x2026) + "\" is no 16-bit number (longer than " +
+                                       QString::number(bound) + " bytes)");
+    }
+    // Cut in the middle of a character: the character goes whole.
+    EXPECT_EQ(r.items[3], "a" + QString(bound / 2 - 1, QChar(0xE9)));
+    EXPECT_TRUE(r.writable(4));
+}
+
 TEST(DefinitionReader, OpenReadsTheFileOrSaysWhy) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -207,7 +318,13 @@ TEST(DefinitionReader, OpenReadsTheFileOrSaysWhy) {
     }
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Registers.txt")));
-    EXPECT_THROW(DefinitionReader::open(path, 5), Failure);
+    try {
+        DefinitionReader::open(path, 5);
+        ADD_FAILURE() << "folder opened";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.description(),
+                  "File cannot be opened (" + QString::fromLocal8Bit(std::strerror(EISDIR)) + ")");
+    }
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("Registers.txt")));
 
     ASSERT_NO_FATAL_FAILURE(writeBytes(path, "a,&H12,,,1\r\n"));

@@ -1,11 +1,15 @@
 // Typed register values and Read All / Write All of the main window.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLocale>
+#include <QScreen>
+#include <QTest>
 #include <vector>
 
 #include "adapter/DispIds.h"
 #include "platform/Failure.h"
+#include "registers/RegisterTestUtil.h"
 #include "support/Form1Fixture.h"
 
 namespace {
@@ -219,6 +223,34 @@ TEST_F(BulkForm, WriteAllSkipsReadOnlyRowsAndWritesAnEmptyValueAsZero) {
         EXPECT_EQ(writes[i].args[0].toInt(), expected[i].first) << i;
         EXPECT_EQ(writes[i].args[1].toInt(), expected[i].second) << i;
     }
+    EXPECT_TRUE(dlg.shown.empty());
+}
+
+// Rows below the client area take no repaint requests while they are out of view (the window does
+// not scroll); a row the user brings into view by making the window taller shows on the screen the
+// word read while it was out of view.
+TEST_F(BulkForm, ARowBroughtIntoViewShowsTheWordReadWhileItWasOutOfView) {
+    QByteArray file;
+    for (int i = 0; i < 12; ++i) {
+        file += "R" + QByteArray::number(i) + "," + QByteArray::number(0x20 + i) + ",,,1\r\n";
+        chip[0x20 + i] = std::int16_t(0x00FF + i);
+    }
+    ASSERT_NO_FATAL_FAILURE(load(file));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Reg1& last = row(11);
+    ASSERT_GT(last.y(), form->centralWidget()->height()) << "the last row is in view already";
+
+    ui(*form).mnuReadAll->trigger();
+    QCoreApplication::processEvents();
+    form->resize(form->width(), form->height() + 4 * last.height());
+    QCoreApplication::processEvents();
+
+    ASSERT_LT(last.geometry().bottom(), form->centralWidget()->height());
+    const QImage onScreen = form->screen()->grabWindow(form->winId()).toImage();
+    const QWidget& host = *form->window();
+    EXPECT_EQ(regtest::bitColoursIn(onScreen, host, [&](int i) { return bitButton(last, i); }),
+              "rrrrrrrgrrrrgrgr");  // 0x010A
     EXPECT_TRUE(dlg.shown.empty());
 }
 

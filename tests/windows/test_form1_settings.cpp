@@ -13,10 +13,13 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/NumericText.h"
 #include "registers/Reg1.h"
+#include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedControl.h"
@@ -75,6 +78,69 @@ TEST(SettingsLineReader, ReadsNoFurtherThanTheLinesAsked) {
     EXPECT_EQ(reader.next(), "1");
     EXPECT_EQ(reader.next(), "2");
     EXPECT_EQ(buf.pos(), 6);
+}
+
+// Lines longer than the reader keeps whole, among short ones, with every kind of line end, in a
+// file many times larger than what the reader looks at in one piece: a short line comes back as it
+// stands, a long one as a short text that a row takes alike (the same first four characters in
+// its hex box, the same word for its bits, or the same overflow).
+TEST(SettingsLineReader, ALongLineComesBackShortWithTheMeaningItHasForARow) {
+    const auto meaning = [](const QString& s) {
+        std::string word;
+        try {
+            word = std::to_string(numtext::hexValRead(s));
+        } catch (const Failure& f) {
+            word = f.description().toStdString();
+        }
+        return s.left(4).toStdString() + " / " + word;
+    };
+    // A line is a few runs: zeros, blanks, significant digits, a character that ends the word,
+    // anything after it; long runs of each.
+    std::mt19937 random(26);
+    const auto run = [&]() -> QByteArray {
+        const int length = random() % 4 == 0 ? int(random() % 70000) : int(random() % 6);
+        switch (random() % 5) {
+            case 0:
+                return QByteArray(length, '0');
+            case 1:
+                return QByteArray(length, random() % 2 ? ' ' : '\t');
+            case 2:
+                return QByteArray("1aF9").left(1 + int(random() % 4));
+            case 3:
+                return "x";
+            default:
+                return QByteArray(length, 'F');
+        }
+    };
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::vector<QByteArray> lines;
+    QByteArray file;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray line;
+        for (int n = 1 + int(random() % 5); n > 0; --n) line += run();
+        lines.push_back(line);
+        // An empty line ends with CR LF: after a lone CR, its LF would join that CR.
+        file += line + (line.isEmpty() ? ends[0] : ends[random() % 3]);
+    }
+    QBuffer buf;
+    buf.setData(file);
+    ASSERT_TRUE(buf.open(QIODevice::ReadOnly));
+    settingsfile::LineReader reader(buf);
+    int longLines = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString whole = QString::fromLatin1(lines[i]);
+        const QString got = reader.next();
+        if (whole.size() <= settingsfile::LineReader::kWholeLine) {
+            EXPECT_EQ(got, whole);
+            continue;
+        }
+        ++longLines;
+        EXPECT_EQ(meaning(got), meaning(whole));
+        EXPECT_LE(got.size(), settingsfile::LineReader::kWholeLine + 16);
+    }
+    EXPECT_GT(longLines, 50);
+    EXPECT_THROW(reader.next(), Failure);
 }
 
 // ---- saving ------------------------------------------------------------------------------------
@@ -411,6 +477,39 @@ TEST_F(SettingsWindow, ExportIntoAFolderThatTakesNoNewFile) {
         EXPECT_EQ(QDir(folder).entryList(QDir::Files),
                   c.exists ? QStringList{"s.txt"} : QStringList{});
     }
+}
+
+// A read-only file in a folder that takes no new file: the save can neither replace the file nor
+// write it in place, and the message gives the system's reason for the file, naming its path once.
+// A user without root's rights meets it: the file's rights then refuse it before the save is
+// tried, which root's rights pass. So the export runs in a child that gives them up.
+TEST_F(SettingsWindow, ExportOntoAReadOnlyFileInAReadOnlyFolderNamesThePathOnce) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
+    const QString folder = dir.filePath("ro");
+    const QString path = folder + "/s.txt";
+    const QByteArray earlier = "1\r\n2\r\n3\r\n";
+    writeBytes(path, earlier);
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto searchable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readable));
+    ASSERT_TRUE(QFile::setPermissions(folder, readable | searchable));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readable | searchable | QFileDevice::WriteOwner));
+    setValues({"1234", "ABCD", "5678"});
+    dialogs.fileAnswers.push_back(path);
+    const std::string shown = inChild([&] {
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            return std::string("cannot give up root's rights");
+        ui(*form).mnuExport->trigger();
+        std::string out;
+        for (const QString& m : dialogs.messages()) out += m.toStdString() + "\n";
+        return out;
+    });
+    QFile::setPermissions(folder, readable | searchable | QFileDevice::WriteOwner);
+    EXPECT_EQ(shown, (path + " : File cannot be written (" +
+                      QString::fromLocal8Bit(std::strerror(EACCES)) + ")\n")
+                         .toStdString());
+    EXPECT_EQ(fileBytes(path), earlier);
 }
 
 TEST_F(SettingsWindow, TheLogAndSettingsRolesShareTheNameChosenLast) {

@@ -294,9 +294,9 @@ TEST_F(Form1Startup, ARegisterFileOrIniThatIsAPipeOrADeviceFailsAtOnce) {
     };
     const Case cases[] = {
         {"register file is a pipe", "Registers.txt", "fifo",
-         "File Registers.txt : Cannot open the file: it is not a regular file"},
+         "File Registers.txt : File cannot be opened (Not a regular file)"},
         {"register file is the null device", "Registers.txt", "char 1,3",
-         "File Registers.txt : Cannot open the file: it is not a regular file"},
+         "File Registers.txt : File cannot be opened (Not a regular file)"},
         {"INI is a pipe", "tz58306.ini", "fifo",
          "File Registers.txt : tz58306.ini : Not a regular file"},
         {"INI is the null device", "tz58306.ini", "char 1,3",

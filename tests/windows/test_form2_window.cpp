@@ -155,7 +155,7 @@ TEST_F(Form2Test, APipeOrADeviceIsReportedAtOnceAndLeavesTheDesignColumn) {
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(dlg.messages(),
                   std::vector<QString>{
-                      "File TestRegisters.txt : Cannot open the file: it is not a regular file"});
+                      "File TestRegisters.txt : File cannot be opened (Not a regular file)"});
         ASSERT_EQ(columnsOf(*form).size(), 1u);
         expectUntouched(columnOf(*form, 0));
         EXPECT_EQ(nodeAt(path), node);
