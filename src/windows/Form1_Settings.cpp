@@ -5,7 +5,6 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
-#include "platform/Failure.h"
 #include "platform/FailureText.h"
 #include "platform/NumericText.h"
 #include "platform/PlainFile.h"

@@ -6,7 +6,6 @@
 
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
-#include "platform/Failure.h"
 #include "platform/FailureText.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Twips.h"

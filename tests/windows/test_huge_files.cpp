@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 #include <map>
@@ -32,8 +33,9 @@ constexpr qint64 kHole = qint64(3) << 30;
 // A folder for the huge files: a hole costs nothing on a memory file system, while on a disk its
 // first reading fills the page cache with gigabytes of zeros.
 QString hugeFolderTemplate() {
-    const QDir shm(QStringLiteral("/dev/shm"));
-    return shm.exists() ? shm.filePath(QStringLiteral("tz-huge-XXXXXX")) : QString();
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (!shm.isDir() || !shm.isWritable()) return QString();
+    return QDir(shm.filePath()).filePath(QStringLiteral("tz-huge-XXXXXX"));
 }
 
 // Writes `head`, a hole of kHole bytes and `tail` to `path`.
