@@ -41,14 +41,13 @@ struct DriverWays {
     // Its plain I2C transfer honours I2C_M_RECV_LEN, so the SMBus block read that the I2C core
     // builds from it reads the count byte and exactly that many.
     bool recvLen = false;
-    // ENODEV from it only ever means that its USB device went away.
-    bool enodevIsUnplug = false;
 };
 
 // The drivers of USB-to-I2C bridges, the buses the program may open untold. A bus of any other
 // driver on USB belongs to something else (a TV tuner's demodulator, a webcam's sensor, a
 // laptop's camera bridge), where a default Read All would write to whatever sits at the charger's
-// address.
+// address. Each of these gives ENODEV only for its USB device gone away, or never (i2c-tiny-usb,
+// the OSIF).
 constexpr DriverWays kBridges[] = {
     // Silicon Labs CP2112 (hid-cp2112): cp2112_i2c_xfer takes one HID report each way;
     // cp2112_xfer reads an SMBus block as 32 bytes, the count byte among them.
@@ -57,19 +56,18 @@ constexpr DriverWays kBridges[] = {
      .read = 512,
      .combinedWrite = 16,
      .combinedRead = 512,
-     .smbusBlockRead = 31,
-     .enodevIsUnplug = true},
+     .smbusBlockRead = 31},
     // Microchip MCP2221/MCP2221A (hid-mcp2221): mcp_smbus_xfer never issues an SMBus block read;
     // mcp_smbus_write takes at most 32 bytes after the command, the count byte among them.
-    {.driver = "mcp2221", .smbusBlockRead = 0, .smbusBlockWrite = 31, .enodevIsUnplug = true},
+    {.driver = "mcp2221", .smbusBlockRead = 0, .smbusBlockWrite = 31},
     // FTDI FT260 (hid-ft260): its quirks table; ft260_smbus_xfer reads block[0] + 1 bytes of the
     // zeroed block i2c-dev hands it, the count byte alone.
-    {.driver = "ft260", .combinedWrite = 2, .smbusBlockRead = 0, .enodevIsUnplug = true},
+    {.driver = "ft260", .combinedWrite = 2, .smbusBlockRead = 0},
     // i2c-tiny-usb: usb_xfer reads a message as long as it says, I2C_M_RECV_LEN or not, and turns
     // every failed USB transfer, an unplug's too, into EIO: it gives no ENODEV.
-    {.driver = "i2c-tiny-usb", .smbusBlockRead = 0, .enodevIsUnplug = true},
+    {.driver = "i2c-tiny-usb", .smbusBlockRead = 0},
     // Diolan U2C-12 (i2c-diolan-u2c): diolan_usb_xfer honours I2C_M_RECV_LEN.
-    {.driver = "i2c-diolan-u2c", .recvLen = true, .enodevIsUnplug = true},
+    {.driver = "i2c-diolan-u2c", .recvLen = true},
     // Diolan DLN-2, the I2C part of its USB device (i2c-dln2): its quirks table, 256 bytes a
     // message; dln2_i2c_xfer reads a message as long as it says.
     {.driver = "dln2-i2c",
@@ -77,11 +75,10 @@ constexpr DriverWays kBridges[] = {
      .read = 256,
      .combinedWrite = 256,
      .combinedRead = 256,
-     .smbusBlockRead = 0,
-     .enodevIsUnplug = true},
+     .smbusBlockRead = 0},
     // RobotFuzz OSIF (i2c-robotfuzz-osif): osif_xfer reads a message as long as it says and gives
     // EREMOTEIO for every failure, an unplug's too: no ENODEV.
-    {.driver = kOsif, .smbusBlockRead = 0, .enodevIsUnplug = true},
+    {.driver = kOsif, .smbusBlockRead = 0},
     // WCH CH341, with its I2C driver from outside the kernel tree (i2c-ch341-usb 1.0.0):
     // ch341_i2c_transfer sends a message and its commands in one 32-byte USB packet, refusing a
     // longer message with EIO, so the kernel's SMBus block write, one message, takes 24 bytes.
@@ -91,8 +88,7 @@ constexpr DriverWays kBridges[] = {
      .combinedWrite = 27,
      .combinedRead = 26,
      .smbusBlockRead = 0,
-     .smbusBlockWrite = 24,
-     .enodevIsUnplug = true},
+     .smbusBlockWrite = 24},
 };
 // Any other driver, or none known: taken at its word.
 constexpr DriverWays kOtherDriver{};
@@ -423,7 +419,7 @@ bool I2cDevAdapter::adapterGone() const {
 std::int16_t I2cDevAdapter::failure(int error, bool settingAddress) {
     // A bridge's ENODEV says that its USB device went away, even while sysfs still shows the bus:
     // the USB core marks a device gone before it unbinds the device's drivers.
-    if ((error == ENODEV && waysOf(m_driver).enodevIsUnplug) || adapterGone()) {
+    if ((error == ENODEV && isBridgeDriver(m_driver)) || adapterGone()) {
         // The kernel cannot finish removing an adapter while a file on it is open: let it go now.
         close();
         m_gone = true;
