@@ -20,3 +20,9 @@ std::optional<std::invoke_result_t<Call&>> resultOrShown(Call call,
     }
     return std::nullopt;
 }
+
+// A file failure caught on its way up, shown as the user sees every file failure: the file's name,
+// " : " and the failure's text.
+inline void showFileFailure(const QString& fileName, const std::exception& e) {
+    dialogs().message(fileFailureText(fileName, failureText(e)));
+}

@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/PlainFile.h"
 #include "platform/ProgramInfo.h"
+#include "platform/ShownFailure.h"
 #include "platform/Twips.h"
 #include "platform/WindowTimer.h"
 #include "platform/Word16.h"
@@ -313,8 +314,7 @@ void Form1::Form_Load() {
                 "UA3310/UA3320 not found! Please close this program, then connect an "
                 "UA3310/UA3320 and restart."));
     } catch (const std::exception& e) {
-        dialogs().message(fileFailureText(
-            QStringLiteral("File ") + QString::fromLatin1(kRegisterFile), failureText(e)));
+        showFileFailure(QStringLiteral("File ") + QString::fromLatin1(kRegisterFile), e);
     }
     takeRepaintsInView();
 }

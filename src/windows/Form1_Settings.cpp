@@ -5,9 +5,9 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
-#include "platform/FailureText.h"
 #include "platform/NumericText.h"
 #include "platform/PlainFile.h"
+#include "platform/ShownFailure.h"
 #include "platform/Word16.h"
 #include "registers/Reg1.h"
 #include "windows/Form1.h"
@@ -17,10 +17,6 @@
 namespace {
 const QString kBrowseTitle = QStringLiteral("Select File...");
 const QString kSettingsFilter = QStringLiteral("Settings file(*.txt)|*.txt");
-
-void showFileFailure(const QString& path, const std::exception& e) {
-    dialogs().message(fileFailureText(path, failureText(e)));
-}
 }  // namespace
 
 std::optional<QString> Form1::BrowseFile(bool bOpen) {

@@ -11,8 +11,8 @@
 #include "platform/CommonDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/FailureText.h"
 #include "platform/NumericText.h"
+#include "platform/ShownFailure.h"
 #include "platform/WindowTimer.h"
 #include "platform/Word16.h"
 #include "registers/Reg1.h"
@@ -146,7 +146,7 @@ void Form1::tmrLog_Timer() {
         logline::append(sLogFile, text.toLocal8Bit());
     } catch (const std::exception& e) {
         // The line is lost; the timer keeps running, so the next tick tries again.
-        dialogs().message(fileFailureText(sLogFile, failureText(e)));
+        showFileFailure(sLogFile, e);
     }
 }
 

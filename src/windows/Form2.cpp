@@ -6,8 +6,8 @@
 
 #include "platform/ControlNames.h"
 #include "platform/Dialogs.h"
-#include "platform/FailureText.h"
 #include "platform/ProgramInfo.h"
+#include "platform/ShownFailure.h"
 #include "platform/Twips.h"
 #include "registers/Reg2.h"
 #include "windows/DefinitionReader.h"
@@ -87,7 +87,7 @@ void Form2::Form_Load() {
         }
         file.close();
     } catch (const std::exception& e) {
-        dialogs().message(fileFailureText(QStringLiteral("File ") + name, failureText(e)));
+        showFileFailure(QStringLiteral("File ") + name, e);
     }
 }
 
