@@ -67,14 +67,20 @@ bool anyQuote(const std::vector<DefinitionRecord>& records) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
-    // A byte-order mark in front changes nothing, whichever way the rest is decoded.
     const QByteArray mark("\xEF\xBB\xBF");
-    if (!content.startsWith(mark))
-        fuzz::check(DefinitionReader::decode(mark + content) == DefinitionReader::decode(content),
-                    "a byte-order mark changes the text");
     for (int itemsPerRecord : {5, 4}) {
         bool failed = false;
         const auto records = readAll(content, itemsPerRecord, failed);
+        // A byte-order mark in front changes nothing, whichever way the rest is decoded.
+        if (!content.startsWith(mark)) {
+            bool markedFailed = false;
+            const auto marked = readAll(mark + content, itemsPerRecord, markedFailed);
+            fuzz::check(markedFailed == failed && marked.size() == records.size(),
+                        "a byte-order mark changes the records");
+            for (std::size_t i = 0; i < marked.size(); ++i)
+                fuzz::check(marked[i].items == records[i].items,
+                            "a byte-order mark changes the items");
+        }
         if (anyQuote(records)) continue;
         bool againFailed = false;
         const auto again = readAll(quoted(records), itemsPerRecord, againFailed);

@@ -34,7 +34,7 @@ bool allAscii(const char* p, qsizetype n) {
     return any < 0x80;
 }
 
-// Whether the rest of `device` is valid UTF-8, by the test `decode` makes, read through in pieces.
+// Whether the rest of `device` is valid UTF-8, read through in pieces.
 bool restIsUtf8(QIODevice& device) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QByteArray bytes(kChunkBytes, Qt::Uninitialized);
@@ -159,16 +159,6 @@ DefinitionReader::DefinitionReader(std::unique_ptr<QIODevice> device, int itemsP
 
 DefinitionReader::DefinitionReader(const QByteArray& content, int itemsPerRecord)
     : DefinitionReader(openBuffer(content), itemsPerRecord) {}
-
-QString DefinitionReader::decode(const QByteArray& content) {
-    QByteArrayView body(content);
-    if (body.startsWith("\xEF\xBB\xBF")) body = body.sliced(3);
-    // A second mark is no longer at the start of the file: it stays, as any other character.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(body);
-}
 
 QString DefinitionReader::text(const QByteArray& bytes) const {
     if (!m_utf8) return QString::fromLatin1(bytes);

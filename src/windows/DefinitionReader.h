@@ -34,7 +34,7 @@ struct DefinitionRecord {
 //   next separator is dropped;
 // - every N consecutive items form one record, however they are spread over lines;
 // - a comma always opens another item, even at the very end of the file.
-// Decoding (`decode`): a UTF-8 byte-order mark at the very start is dropped, whatever follows;
+// Decoding: a UTF-8 byte-order mark at the very start is dropped, whatever follows;
 // the rest is taken as UTF-8 when it is valid UTF-8 (ASCII is), and as Latin-1 otherwise.
 //
 // The file is read in pieces, so that the memory a reader holds does not grow with the file: once
@@ -72,9 +72,6 @@ class DefinitionReader {
     DefinitionRecord readRecord();
     // Drops what is left; atEnd() is true afterwards.
     void close();
-
-    // File contents as text, by the one decoding rule above.
-    static QString decode(const QByteArray& content);
 
   private:
     // Makes bytes available at m_pos; false at the end of the data.
