@@ -84,14 +84,6 @@ void openToRead(QFile& file, const QString& path) {
     }
 }
 
-QByteArray readWhole(const QString& path) {
-    QFile file;
-    openForReading(file, path);
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw Failure(file.errorString());
-    return content;
-}
-
 void openForAppending(QFile& file, const QString& path) {
     openChecked(file, path, O_WRONLY | O_APPEND | O_CREAT,
                 QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);

@@ -1,5 +1,4 @@
 #pragma once
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -47,10 +46,6 @@ Failure readingFailure(const QString& reason);
 // Opens as openForReading does, without a buffer, for a reader that reads in pieces of its own; a
 // refusal raises its openingFailure.
 void openToRead(QFile& file, const QString& path);
-
-// The whole contents of the regular file at `path`. Raises Refusal as openForReading does, and
-// Failure with the system's reason when reading fails.
-QByteArray readWhole(const QString& path);
 
 // Opens the file at `path` for appending into `file` (unbuffered, so that a failing write shows at
 // once), making it when it does not exist. Raises Refusal when something other than a regular file

@@ -91,10 +91,16 @@ TEST(PlainFile, OnlyARegularFileIsOpenedAndEverythingElseIsRefusedAtOnce) {
     const std::string missingRefused =
         "refused, missing: " + QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString();
 
+    // A reader in pieces (the definition files, the import) says what a refusal was in its words.
+    const std::string folderNotOpened =
+        "failed: File cannot be opened (" + isDirectory.toStdString() + ")";
+    const std::string missingNotFound = "failed: File not found";
+    const std::string notRegularNotOpened = "failed: File cannot be opened (Not a regular file)";
+
     struct Case {
         const char* name;
         std::function<bool(const QString&)> make;  // nullptr: nothing is made
-        std::string read, readWhole, append, writeTarget, ini;
+        std::string read, readInPieces, append, writeTarget, ini;
     };
     const auto regular = [](const QString& p) {
         QFile f(p);
@@ -111,19 +117,20 @@ TEST(PlainFile, OnlyARegularFileIsOpenedAndEverythingElseIsRefusedAtOnce) {
     };
     const std::vector<Case> cases = {
         {"regular file", regular, "opened", "22 bytes", "appended", "passes", "40"},
-        {"missing", nullptr, missingRefused, missingRefused, "appended", "passes", "36"},
-        {"folder", [](const QString& p) { return QDir().mkdir(p); }, folderRefused, folderRefused,
+        {"missing", nullptr, missingRefused, missingNotFound, "appended", "passes", "36"},
+        {"folder", [](const QString& p) { return QDir().mkdir(p); }, folderRefused, folderNotOpened,
          folderRefused, folderRefused, "36"},
-        {"pipe", makeFifo, kNotRegular, kNotRegular, kNotRegular, kNotRegular, kNotRegular},
-        {"null device (1,3)", device(3), kNotRegular, kNotRegular, kNotRegular, kNotRegular,
+        {"pipe", makeFifo, kNotRegular, notRegularNotOpened, kNotRegular, kNotRegular, kNotRegular},
+        {"null device (1,3)", device(3), kNotRegular, notRegularNotOpened, kNotRegular, kNotRegular,
          kNotRegular},
-        {"zero device (1,5)", device(5), kNotRegular, kNotRegular, kNotRegular, kNotRegular,
+        {"zero device (1,5)", device(5), kNotRegular, notRegularNotOpened, kNotRegular, kNotRegular,
          kNotRegular},
-        {"socket", makeSocket, kNotRegular, kNotRegular, kNotRegular, kNotRegular, kNotRegular},
+        {"socket", makeSocket, kNotRegular, notRegularNotOpened, kNotRegular, kNotRegular,
+         kNotRegular},
         {"link to a regular file", link("target.ini", regular), "opened", "22 bytes", "appended",
          "passes", "40"},
-        {"link to a pipe", link("target.fifo", makeFifo), kNotRegular, kNotRegular, kNotRegular,
-         kNotRegular, kNotRegular},
+        {"link to a pipe", link("target.fifo", makeFifo), kNotRegular, notRegularNotOpened,
+         kNotRegular, kNotRegular, kNotRegular},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -143,9 +150,12 @@ TEST(PlainFile, OnlyARegularFileIsOpenedAndEverythingElseIsRefusedAtOnce) {
                       return std::string(f.isOpen() ? "opened" : "not open");
                   }),
                   c.read);
-        EXPECT_EQ(
-            isolated([&] { return std::to_string(plainfile::readWhole(path).size()) + " bytes"; }),
-            c.readWhole);
+        EXPECT_EQ(isolated([&] {
+                      QFile f;
+                      plainfile::openToRead(f, path);
+                      return std::to_string(f.readAll().size()) + " bytes";
+                  }),
+                  c.readInPieces);
         EXPECT_EQ(isolated([&] {
                       return std::string(
                           getPrivateProfileInt("Settings", "SMBAddr", 36, path).value == 40 ? "40"
